@@ -1,0 +1,147 @@
+#pragma once
+
+#include "morse/KeyingState.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QStatusBar;
+class QTimer;
+class TMorseThread;
+class TPlayTextAsMorseThread;
+
+// The main window: the controls seen while keying, the keying state shared with the decoder
+// thread, and the main menu. Lives on the GUI thread; workers reach it only through steps
+// handed to the GUI thread. The handlers of each subsystem live in their own file
+// (TfMainKeying.cpp, TfMainPlayback.cpp, ...), each delegating to that subsystem's code.
+class TfMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TfMain(QWidget *parent = nullptr);
+    ~TfMain() override;
+
+    // Controls.
+    QWidget *Panel1 = nullptr;
+    QLineEdit *leHold = nullptr;
+    QLabel *leHoldLabel = nullptr; // the attached label of leHold: ON or OFF
+    QLabel *lML = nullptr;
+    QWidget *Panel2 = nullptr;
+    QLabel *iKeyOpen = nullptr;
+    QLabel *iKeyClose = nullptr;
+    QLabel *stMorseCode = nullptr;
+    QLabel *stMorseSymbol = nullptr;
+    QLabel *lKeyPos = nullptr;
+    QLabel *lText = nullptr;
+    QPlainTextEdit *mText = nullptr;
+    QStatusBar *sb = nullptr;
+    QTimer *tAutoSaveFile = nullptr;
+
+    // The main menu "mm" and its items.
+    QMenu *miMainMenu = nullptr;
+    QAction *miAbout = nullptr;
+    QAction *miCheckUpdate = nullptr;
+    QAction *miBreak = nullptr;
+    QAction *miStart = nullptr;
+    QMenu *miExtra = nullptr;
+    QAction *miPlayTextAsMorse = nullptr;
+    QAction *miPlayMorseAsMorse = nullptr;
+    QAction *miConvertTextToMorse = nullptr;
+    QAction *miConvertMorseToText = nullptr;
+    QAction *miBreak2 = nullptr;
+    QMenu *miSettings = nullptr;
+    QAction *miShowSettingsForm = nullptr;
+    QAction *miSetCurrentProfile = nullptr;
+    QAction *miLoadProfile = nullptr;
+    QAction *miSaveProfile = nullptr;
+    QAction *miLoadSettingsOnly = nullptr;
+    QAction *miResetSettingsOnly = nullptr;
+    QAction *miResetProfile = nullptr;
+    QMenu *miLocalization = nullptr;
+    QAction *miSetLanguageFile = nullptr;
+    QAction *miSetEnglish = nullptr;
+    QAction *miSetFrench = nullptr;
+    QAction *miSetRussian = nullptr;
+    QAction *miDumpCurrentLanguage = nullptr;
+    QAction *miClear = nullptr;
+    QAction *miBreak1 = nullptr;
+    QAction *miExit = nullptr;
+
+    // Keying state shared with the decoder thread.
+    KeyingState keying;
+    TMorseThread *MorseThread = nullptr;
+    TPlayTextAsMorseThread *PlayThread = nullptr;
+    QString CurrentProfilePath;
+
+    // Shell (TfMain.cpp).
+    void FormCreate();
+    void FormClose();
+    void miAboutClick();
+    void miShowSettingsFormClick();
+    void miClearClick();
+    void miExitClick();
+    // Clicks a menu item in code: the handler runs unless the item is disabled.
+    static void Click(QAction *item);
+
+    // Keying, decoder and conversions (TfMainKeying.cpp).
+    void FormKeyDown(int key);
+    void FormKeyUp(int key);
+    void FocusLost();
+    void miStartClick();
+    void miConvertTextToMorseClick();
+    void miConvertMorseToTextClick();
+
+    // Playback (TfMainPlayback.cpp).
+    void miPlayTextAsMorseClick();
+    void miPlayMorseAsMorseClick();
+    // Asks a running playback to end at once (Esc, closing the window).
+    void CancelPlayback();
+
+    // Current work and autosave (TfMainWork.cpp).
+    void LoadCurrentWork();
+    void SaveCurrentWork();
+    void tAutoSaveFileTimer();
+
+    // Settings, profiles and the apply step (TfMainSettings.cpp).
+    void ApplySettings();
+    void ApplySkin();
+    void LoadProfile(const QString &fileName, bool apply, const QString &overrides = {},
+                     QChar itemSeparator = u'&', QChar pairSeparator = u'=');
+    void SaveProfile(const QString &fileName);
+    void miSetCurrentProfileClick();
+    void miLoadProfileClick();
+    void miSaveProfileClick();
+    void miLoadSettingsOnlyClick();
+    void miResetSettingsOnlyClick();
+    void miResetProfileClick();
+
+    // Localization (TfMainLanguage.cpp).
+    void miSetLanguageFileClick();
+    void miSetEnglishClick();
+    void miSetFrenchClick();
+    void miSetRussianClick();
+    void miDumpCurrentLanguageClick();
+
+    // Update check (TfMainUpdate.cpp).
+    void miCheckUpdateClick();
+
+    static TfMain *instance() { return s_instance; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void createControls();
+    void createMenu();
+    void installKeyPreview();
+
+    static TfMain *s_instance;
+    bool m_closing = false;
+};

@@ -1,0 +1,6 @@
+// The Check Update command.
+#include "main/TfMain.h"
+
+void TfMain::miCheckUpdateClick()
+{
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// One dictionary entry: the text side and the Morse side, both without spaces.
+struct TMorseCode
+{
+    QByteArray Symbol;
+    QByteArray Code;
+};
+
+// The Morse dictionary: entries in file order, duplicates kept. Both lookups return the first
+// entry in file order; two hash indexes keep that rule while avoiding linear scans.
+// Written on the GUI thread only; the playback thread works on its own copy.
+class TMorseCodesArray
+{
+public:
+    void clear();
+    void append(const QByteArray &symbol, const QByteArray &code);
+    qsizetype size() const { return m_entries.size(); }
+    const QList<TMorseCode> &entries() const { return m_entries; }
+
+    std::optional<QByteArray> FindSymbolByCode(const QByteArray &code) const;
+    std::optional<QByteArray> FindCodeBySymbol(const QByteArray &symbol) const;
+
+    // Replaces the entries by those of a dictionary file's bytes: lines end with CR LF, LF or
+    // CR; words are split at spaces only; word 1 is the symbol, word 2 the code, the rest a
+    // remark; lines with fewer than two words are skipped.
+    void loadFromBytes(const QByteArray &bytes);
+
+private:
+    QList<TMorseCode> m_entries;
+    QHash<QByteArray, qsizetype> m_firstByCode;
+    QHash<QByteArray, qsizetype> m_firstBySymbol;
+};
+
+// The process-wide dictionary.
+extern TMorseCodesArray MorseCodes;
+
+// Empties `dictionary`, then fills it from the file at `path` when that names an existing
+// regular file. A file that exists but cannot be read throws KeywrenError
+// ("Unable to open file "path""), leaving the dictionary empty.
+void LoadDictionaryFile(TMorseCodesArray &dictionary, const QString &path);
+
+// Rebuilds MorseCodes from the file named by the dictionary path parameter
+// ("Keywren.dat" when that is empty).
+void LoadDictionary();

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QStringList>
+#include <functional>
+
+// One sub-command of keywren-cli. Each command file registers itself with a static
+// CliCommand object, so the dispatcher needs no list of its own.
+struct CliCommand
+{
+    using Run = std::function<int(const QStringList &args)>;
+    CliCommand(const char *name, const char *usage, Run run);
+
+    const char *name;
+    const char *usage;
+    Run run;
+};
+
+const QList<const CliCommand *> &CliCommands();
+
+// Helpers shared by the commands.
+int CliFail(const QString &message, int status = 2);
+// Reads standard input whole, or the file named by `path` when it is not empty.
+bool CliReadInput(const QString &path, QByteArray &bytes);
+// Writes bytes to standard output unchanged.
+void CliWrite(const QByteArray &bytes);
