@@ -1,0 +1,115 @@
+# Helpers for end-to-end tests: the real keywren in a temporary program folder, run from a
+# temporary work folder, on a private Xvfb, driven with real X key events.
+# Source this file; it needs KEYWREN_BIN (set by CTest).
+set -euo pipefail
+
+KW_ROOT=$(mktemp -d /tmp/keywren-e2e.XXXXXX)
+KW_PROG="$KW_ROOT/prog"       # the program's folder: profiles, -profile=, the language dump
+KW_WORK="$KW_ROOT/work"       # the current folder: dictionary, work file, autosaves
+mkdir -p "$KW_PROG" "$KW_WORK"
+cp "$KEYWREN_BIN" "$KW_PROG/keywren"
+cp "${KEYWREN_SOURCE:-$(dirname "${BASH_SOURCE[0]}")/../..}/resources/Keywren.dat" "$KW_WORK/"
+export XDG_RUNTIME_DIR="$KW_ROOT/runtime"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export XDG_CONFIG_HOME="$KW_ROOT/config"
+export KEYWREN_UPDATE_URL=${KEYWREN_UPDATE_URL:-http://127.0.0.1:9/update.php}
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+unset QT_QPA_PLATFORM
+
+KW_PID=""
+KW_XVFB_PID=""
+KW_WINDOW=""
+
+kw_cleanup() {
+    [ -n "$KW_PID" ] && kill "$KW_PID" 2>/dev/null || true
+    [ -n "$KW_XVFB_PID" ] && kill "$KW_XVFB_PID" 2>/dev/null || true
+    rm -rf "$KW_ROOT"
+}
+trap kw_cleanup EXIT
+
+kw_fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$KW_ROOT/keywren.log" ] && sed 's/^/  keywren: /' "$KW_ROOT/keywren.log" >&2
+    exit 1
+}
+
+# Starts a private X server (auto-repeat on, as a user has it, unless KW_XVFB_ARGS says -r).
+kw_start_x() {
+    local n
+    for n in $(seq 90 140); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 1024x768x24 ${KW_XVFB_ARGS:-} >/dev/null 2>&1 &
+        KW_XVFB_PID=$!
+        export DISPLAY=":$n"
+        local i
+        for i in $(seq 50); do
+            xdpyinfo >/dev/null 2>&1 && return 0
+            sleep 0.1
+        done
+        kill "$KW_XVFB_PID" 2>/dev/null || true
+    done
+    kw_fail "no X server could be started"
+}
+
+# Starts keywren with the given arguments from the work folder and waits for its window.
+kw_start() {
+    [ -n "$KW_XVFB_PID" ] || kw_start_x
+    (cd "$KW_WORK" && exec "$KW_PROG/keywren" "$@") >"$KW_ROOT/keywren.log" 2>&1 &
+    KW_PID=$!
+    local i
+    for i in $(seq 100); do
+        KW_WINDOW=$(xdotool search --onlyvisible --name '^Keywren' 2>/dev/null | head -n 1 || true)
+        [ -n "$KW_WINDOW" ] && break
+        kill -0 "$KW_PID" 2>/dev/null || kw_fail "keywren ended during start-up"
+        sleep 0.1
+    done
+    [ -n "$KW_WINDOW" ] || kw_fail "the main window did not appear"
+    kw_focus
+}
+
+# There is no window manager: without the focus, keys go nowhere.
+kw_focus() {
+    xdotool windowfocus --sync "$KW_WINDOW"
+    sleep 0.2
+}
+
+kw_key() { xdotool key --window "$KW_WINDOW" "$@"; }
+kw_keydown() { xdotool keydown "$1"; }
+kw_keyup() { xdotool keyup "$1"; }
+
+# Holds a key for the given milliseconds.
+kw_press() {
+    xdotool keydown "$1"
+    sleep "$(awk "BEGIN { print $2 / 1000 }")"
+    xdotool keyup "$1"
+}
+
+kw_pause() { sleep "$(awk "BEGIN { print $1 / 1000 }")"; }
+
+# Closes the program with F10 and waits until it has ended; fails if it does not end.
+kw_close() {
+    kw_focus
+    xdotool key F10
+    kw_wait_exit
+}
+
+kw_wait_exit() {
+    local i
+    for i in $(seq 100); do
+        if ! kill -0 "$KW_PID" 2>/dev/null; then
+            wait "$KW_PID" || kw_fail "keywren exited with status $?"
+            KW_PID=""
+            return 0
+        fi
+        sleep 0.1
+    done
+    kw_fail "keywren did not exit"
+}
+
+kw_screenshot() {
+    command -v import >/dev/null && import -window root "$1" 2>/dev/null || true
+}
+
+# Writes a profile beside the program with the given "row=value" overrides on the defaults.
+# (The program writes its own profile at exit; tests that need parameters before the first
+# start write one with the program itself: start, close, then edit.)
