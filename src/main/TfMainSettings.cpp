@@ -1,9 +1,11 @@
 // Applying the parameters, the skin and the profile commands.
 #include "main/TfMain.h"
 
+#include "localization/app/Language.h"
 #include "morse/MorseDictionary.h"
 #include "settings/IntegerText.h"
 #include "settings/ParamTable.h"
+#include "sound/ToneImage.h"
 
 #include <QTimer>
 
@@ -33,9 +35,11 @@ void TfMain::ApplySettings()
         tAutoSaveFile->start();
     }
 
+    SetLanguage(GetParamStr(prmLanguageFile));
     ApplySkin();
     if (const auto height = ParseIntegerText(GetParamStr(prmPanelHeight)))
         Panel1->setFixedHeight(*height);
+    RebuildToneImages();
 }
 
 void TfMain::ApplySkin()

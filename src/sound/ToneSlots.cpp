@@ -1,0 +1,9 @@
+#include "sound/ToneImage.h"
+
+ToneImage KeyToneImage;
+ToneImage DotToneImage;
+ToneImage DashToneImage;
+
+void RebuildToneImages()
+{
+}
