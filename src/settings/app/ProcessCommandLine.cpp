@@ -1,5 +1,6 @@
 #include "main/StartUp.h"
 #include "main/TfMain.h"
+#include "settings/ProfilePaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,9 +9,7 @@
 bool ProcessCommandLine(TfMain &fMain, int &exitCode)
 {
     exitCode = 0;
-    const QFileInfo program(QCoreApplication::applicationFilePath());
-    fMain.CurrentProfilePath = program.absolutePath() + QDir::separator() + program.completeBaseName()
-                               + QStringLiteral(".ini");
+    fMain.CurrentProfilePath = DefaultProfilePath();
     fMain.LoadProfile(QString(), true);
     return false;
 }
