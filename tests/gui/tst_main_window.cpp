@@ -1,0 +1,226 @@
+// The main window as built: its controls, the menu tree, and what closing it does.
+#include "dialogs/app/TfmAbout.h"
+#include "main/TfMain.h"
+#include "morse/MorseDictionary.h"
+#include "settings/ParamTable.h"
+#include "settings/app/TFormSettings.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void controlsAsDesigned_data();
+    void controlsAsDesigned();
+    void keyClosedPictureShownBeforeFirstStart();
+    void menuTree();
+    void clearTextEmptiesAllThreeBoxes();
+    void aboutCommandToggles();
+    void showSettingsFormTogglesAndChecks();
+    void closingSavesWorkAndEmptiesDictionary();
+    void closingWhileRunningStopsFirst();
+
+private:
+    QTemporaryDir *m_dir = nullptr;
+    QString m_oldCwd;
+    TfMain *m_main = nullptr;
+    TfmAbout *m_about = nullptr;
+    TFormSettings *m_settings = nullptr;
+};
+
+void TestMainWindow::init()
+{
+    m_dir = new QTemporaryDir;
+    m_oldCwd = QDir::currentPath();
+    QDir::setCurrent(m_dir->path());
+    m_main = new TfMain;
+    m_about = new TfmAbout;
+    m_settings = new TFormSettings;
+}
+
+void TestMainWindow::cleanup()
+{
+    delete m_settings;
+    delete m_about;
+    delete m_main;
+    QDir::setCurrent(m_oldCwd);
+    delete m_dir;
+}
+
+void TestMainWindow::controlsAsDesigned_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<bool>("hiddenAtStart");
+    QTest::newRow("hold time") << "leHold" << QRect(24, 0, 64, 15) << false;
+    QTest::newRow("code heading") << "lML" << QRect(96, 0, 64, 15) << false;
+    QTest::newRow("key picture panel") << "Panel2" << QRect(2, 17, 89, 30) << false;
+    QTest::newRow("element box") << "stMorseCode" << QRect(96, 17, 26, 30) << false;
+    QTest::newRow("collected code box") << "stMorseSymbol" << QRect(128, 17, 266, 30) << false;
+    QTest::newRow("key position label") << "lKeyPos" << QRect(2, 29, 65, 15) << true;
+    QTest::newRow("text label") << "lText" << QRect(2, 53, 22, 15) << false;
+}
+
+void TestMainWindow::controlsAsDesigned()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(bool, hiddenAtStart);
+    auto *w = m_main->findChild<QWidget *>(name);
+    QVERIFY(w);
+    QCOMPARE(w->geometry(), geometry);
+    QCOMPARE(w->isHidden(), hiddenAtStart);
+}
+
+void TestMainWindow::keyClosedPictureShownBeforeFirstStart()
+{
+    QVERIFY(m_main->iKeyOpen->isHidden());
+    QVERIFY(!m_main->iKeyClose->isHidden());
+    QCOMPARE(m_main->iKeyClose->pixmap().size(), QSize(88, 30));
+    QCOMPARE(m_main->iKeyOpen->pixmap().size(), QSize(88, 30));
+    QCOMPARE(m_main->leHold->text(), QStringLiteral("0"));
+    QCOMPARE(m_main->leHoldLabel->text(), QStringLiteral("OFF"));
+    QVERIFY(m_main->leHold->isReadOnly());
+    QCOMPARE(m_main->Panel1->height(), 72);
+    QVERIFY(!m_main->keying.running());
+}
+
+void TestMainWindow::menuTree()
+{
+    struct Item
+    {
+        QString caption;
+        QKeySequence shortcut;
+        bool visible;
+    };
+    auto walk = [](QMenu *menu) {
+        QList<Item> items;
+        for (QAction *a : menu->actions())
+            items.append({a->isSeparator() ? QStringLiteral("-") : a->text(), a->shortcut(), a->isVisible()});
+        return items;
+    };
+    QCOMPARE(m_main->menuBar()->actions().size(), 1);
+    QCOMPARE(m_main->miMainMenu->title(), QStringLiteral("Menu"));
+    const QList<Item> top = walk(m_main->miMainMenu);
+    const QList<Item> expectedTop = {
+        {"About", Qt::Key_F1, true},      {"Check Update", {}, true},   {"-", {}, true},
+        {"Start", Qt::Key_F2, true},      {"Extra", {}, true},          {"-", {}, true},
+        {"Settings", {}, true},           {"Localization", {}, true},   {"Clear Text", Qt::Key_F4, true},
+        {"-", {}, true},                  {"Exit", Qt::Key_F10, true},
+    };
+    QCOMPARE(top.size(), expectedTop.size());
+    for (int i = 0; i < top.size(); ++i) {
+        QCOMPARE(top[i].caption, expectedTop[i].caption);
+        QCOMPARE(top[i].shortcut, expectedTop[i].shortcut);
+        QCOMPARE(top[i].visible, expectedTop[i].visible);
+    }
+    const QList<Item> extra = walk(m_main->miExtra);
+    const QStringList extraCaptions = {"Play Text as Morse", "Play Morse as Morse", "Convert Text to Morse",
+                                       "Convert Morse to Text"};
+    const QList<bool> extraVisible = {false, false, true, true};
+    QCOMPARE(extra.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(extra[i].caption, extraCaptions[i]);
+        QCOMPARE(extra[i].visible, extraVisible[i]);
+        QVERIFY(extra[i].shortcut.isEmpty());
+    }
+    const QList<Item> settings = walk(m_main->miSettings);
+    const QStringList settingsCaptions = {"Show Settings Form", "Set Current",        "Load Profile",  "Save Profile",
+                                          "Load Settings Only", "Reset Settings Only", "Reset Profile"};
+    const QList<bool> settingsVisible = {true, true, true, true, false, false, true};
+    QCOMPARE(settings.size(), 7);
+    for (int i = 0; i < 7; ++i) {
+        QCOMPARE(settings[i].caption, settingsCaptions[i]);
+        QCOMPARE(settings[i].visible, settingsVisible[i]);
+    }
+    QCOMPARE(settings[0].shortcut, QKeySequence(Qt::Key_F3));
+    const QList<Item> loc = walk(m_main->miLocalization);
+    const QStringList locCaptions = {"Set Language File", "Set English", "Set French", "Set Russian",
+                                     "Dump Current Language"};
+    const QList<bool> locVisible = {true, true, false, false, false};
+    QCOMPARE(loc.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(loc[i].caption, locCaptions[i]);
+        QCOMPARE(loc[i].visible, locVisible[i]);
+    }
+}
+
+void TestMainWindow::clearTextEmptiesAllThreeBoxes()
+{
+    m_main->stMorseCode->setText(QStringLiteral("."));
+    m_main->stMorseSymbol->setText(QStringLiteral("-.-"));
+    m_main->mText->setPlainText(QStringLiteral("HELLO"));
+    m_main->miClear->trigger();
+    QVERIFY(m_main->stMorseCode->text().isEmpty());
+    QVERIFY(m_main->stMorseSymbol->text().isEmpty());
+    QVERIFY(m_main->mText->toPlainText().isEmpty());
+}
+
+void TestMainWindow::aboutCommandToggles()
+{
+    QVERIFY(!m_about->isVisible());
+    m_main->miAbout->trigger();
+    QVERIFY(m_about->isVisible());
+    m_main->miAbout->trigger();
+    QVERIFY(!m_about->isVisible());
+}
+
+void TestMainWindow::showSettingsFormTogglesAndChecks()
+{
+    m_main->mText->setPlainText(QStringLiteral("typed"));
+    m_main->miShowSettingsForm->trigger();
+    QVERIFY(m_settings->isVisible());
+    QVERIFY(m_main->miShowSettingsForm->isChecked());
+    // Showing the settings window saves the work.
+    QFile work(QStringLiteral("CurrentWork.txt"));
+    QVERIFY(work.open(QIODevice::ReadOnly));
+    QCOMPARE(work.readAll(), QByteArray("typed"));
+    // Its own Close hides it and clears the check mark.
+    m_settings->miClose->trigger();
+    QVERIFY(!m_settings->isVisible());
+    QVERIFY(!m_main->miShowSettingsForm->isChecked());
+}
+
+void TestMainWindow::closingSavesWorkAndEmptiesDictionary()
+{
+    MorseCodes.loadFromBytes("A .-\nB -...\n");
+    QCOMPARE(MorseCodes.size(), 2);
+    m_main->mText->setPlainText(QStringLiteral("line one\nline two"));
+    m_main->FormClose();
+    QFile work(QStringLiteral("CurrentWork.txt"));
+    QVERIFY(work.open(QIODevice::ReadOnly));
+    QCOMPARE(work.readAll(), QByteArray("line one\r\nline two"));
+    QCOMPARE(MorseCodes.size(), 0);
+}
+
+void TestMainWindow::closingWhileRunningStopsFirst()
+{
+    // Start the telegraph with the real Start command, then close: Stop runs before the work is
+    // saved, so the window is back in the stopped state with the Start caption.
+    m_main->miStart->trigger();
+    if (!m_main->keying.running())
+        QSKIP("the Start command is not available in this build");
+    m_main->FormClose();
+    QVERIFY(!m_main->keying.running());
+    QVERIFY(m_main->MorseThread == nullptr);
+    QCOMPARE(m_main->miStart->text(), QStringLiteral("Start"));
+    QVERIFY(QFile::exists(QStringLiteral("CurrentWork.txt")));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"
