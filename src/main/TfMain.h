@@ -113,6 +113,10 @@ public:
     void LoadProfile(const QString &fileName, bool apply, const QString &overrides = {},
                      QChar itemSeparator = u'&', QChar pairSeparator = u'=');
     void SaveProfile(const QString &fileName);
+    void ResetSettingsOnly();
+    void ResetProfile();
+    void ChooseAndLoadProfile(bool apply);
+    void ChooseAndSaveProfile();
     void miSetCurrentProfileClick();
     void miLoadProfileClick();
     void miSaveProfileClick();
