@@ -1,3 +1,4 @@
+#include "sound/ToneBuilder.h"
 #include "sound/ToneImage.h"
 
 ToneImage KeyToneImage;
@@ -6,4 +7,10 @@ ToneImage DashToneImage;
 
 void RebuildToneImages()
 {
+    // Each slot is replaced by a fresh image; a player or a playback that still holds the old
+    // one keeps it alive until it lets go, so nothing sounding is ever freed.
+    ToneImageSet set = BuildToneImageSet();
+    KeyToneImage = std::move(set.key);
+    DotToneImage = std::move(set.dot);
+    DashToneImage = std::move(set.dash);
 }
