@@ -36,12 +36,17 @@ qsizetype sequenceLength(const QByteArray &s, qsizetype i)
 
 } // namespace
 
+qsizetype CharacterLength(const QByteArray &text, qsizetype i)
+{
+    return static_cast<unsigned char>(text[i]) < 0x80 ? 1 : sequenceLength(text, i);
+}
+
 QList<QByteArray> SplitCharacters(const QByteArray &text)
 {
     QList<QByteArray> steps;
     steps.reserve(text.size());
     for (qsizetype i = 0; i < text.size();) {
-        const qsizetype len = sequenceLength(text, i);
+        const qsizetype len = CharacterLength(text, i);
         steps << text.mid(i, len);
         i += len;
     }

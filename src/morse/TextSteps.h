@@ -8,3 +8,7 @@
 // so conversions and playback behave exactly byte by byte there, while a Cyrillic letter is
 // looked up whole instead of as two meaningless bytes.
 QList<QByteArray> SplitCharacters(const QByteArray &text);
+
+// Length in bytes of the character starting at byte i of `text` (i < text.size()): the length
+// of a well-formed UTF-8 sequence, or 1. Lets long texts be stepped without a list of pieces.
+qsizetype CharacterLength(const QByteArray &text, qsizetype i);

@@ -1,0 +1,97 @@
+#include "morse/DecoderLoop.h"
+
+#include <chrono>
+
+DecoderLoop::DecoderLoop(KeyingState &state, const DecoderSettings &settings)
+    : m_decoder(state, settings)
+{
+}
+
+void DecoderLoop::run()
+{
+    for (;;) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stop)
+                return;
+            // Cleared before the pass reads the state: a key change from here on wakes the
+            // sleep below at once.
+            m_woken = false;
+        }
+        const qint64 now = KeyingState::now();
+        const KeyingDecoder::Result result = m_decoder.advance(now);
+        for (const DecoderStep &step : result.steps) {
+            if (m_observe)
+                m_observe(step, now);
+            if (!handOver(step))
+                return;
+        }
+        std::unique_lock lock(m_mutex);
+        const std::chrono::steady_clock::time_point deadline{
+            std::chrono::nanoseconds(result.nextDeadline)};
+        m_changed.wait_until(lock, deadline, [this] { return m_stop || m_woken; });
+    }
+}
+
+bool DecoderLoop::handOver(const DecoderStep &step)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stop)
+            return false;
+        m_pending = step;
+        m_taken = false;
+        m_done = false;
+    }
+    if (m_notify)
+        m_notify();
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_done || (m_stop && !m_taken); });
+    m_pending.reset();
+    return !m_stop;
+}
+
+void DecoderLoop::wake()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_woken = true;
+    }
+    m_changed.notify_all();
+}
+
+void DecoderLoop::requestStop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+}
+
+bool DecoderLoop::stopRequested() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_stop;
+}
+
+bool DecoderLoop::runPendingStep(const Execute &execute)
+{
+    DecoderStep step;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_pending || m_taken || m_done)
+            return false;
+        step = *m_pending;
+        m_taken = true;
+    }
+    // The worker waits meanwhile; the step may itself ask the loop to stop.
+    execute(step);
+    {
+        std::lock_guard lock(m_mutex);
+        m_taken = false;
+        m_done = true;
+    }
+    m_changed.notify_all();
+    return true;
+}

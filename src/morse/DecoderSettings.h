@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+// What the decoder thread copies at Start: thresholds in milliseconds (already scaled by the
+// time mode), the long commands and the overload pairs. Never changed while a thread runs.
+struct DecoderSettings
+{
+    qint64 DotTime = 500;
+    qint64 DashTime = 1500;
+    qint64 RejectTime = 2000;
+    qint64 CharGapTime = 2500;
+    qint64 WordGapTime = 3500;
+    qint64 ExtOnTime = 5000;
+    qint64 ExtOffTime = 6000;
+    QString ExtOnCommand;
+    QString ExtOffCommand;
+    qint32 WaitForCompletion = 1;
+    qint64 LabelsUpdateTime = 100;
+    qint32 TimeMode = 0;
+    QString UnknownSymbol = QStringLiteral("*");
+    QStringList OverloadList; // code 1, command 1, ... code 5, command 5
+};

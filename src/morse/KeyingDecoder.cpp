@@ -1,0 +1,170 @@
+#include "morse/KeyingDecoder.h"
+
+#include "morse/HoldTime.h"
+#include "settings/MorseTiming.h"
+
+#include <algorithm>
+
+namespace {
+constexpr qint64 NsPerMs = 1000000;
+// About 115 days: keeps every stamp sum far from overflowing 64 bits.
+constexpr qint64 MaxThresholdMs = 10000000000LL;
+
+qint64 recurring(qint64 ns)
+{
+    return std::max(ns, NsPerMs);
+}
+} // namespace
+
+qint64 KeyingDecoder::msToNs(qint64 ms)
+{
+    return std::clamp(ms, -MaxThresholdMs, MaxThresholdMs) * NsPerMs;
+}
+
+KeyingDecoder::KeyingDecoder(KeyingState &state, const DecoderSettings &settings)
+    : m_state(state), m_settings(settings), m_dot(msToNs(settings.DotTime)),
+      m_dash(msToNs(settings.DashTime)), m_reject(msToNs(settings.RejectTime)),
+      m_charGap(recurring(msToNs(settings.CharGapTime))),
+      m_wordGap(recurring(msToNs(settings.WordGapTime))),
+      m_extOn(recurring(msToNs(settings.ExtOnTime))),
+      m_extOff(recurring(msToNs(settings.ExtOffTime))),
+      m_labels(recurring(msToNs(settings.LabelsUpdateTime)))
+{
+    // A dot time of 0 or less counts as the default, as everywhere else.
+    m_settings.DotTime = settings.DotTime > 0 ? settings.DotTime : DefaultDotTime;
+    m_dot = msToNs(m_settings.DotTime);
+}
+
+std::optional<QString> KeyingDecoder::ElementFor(const DecoderSettings &settings, qint64 onLengthNs)
+{
+    if (onLengthNs >= msToNs(settings.RejectTime))
+        return QString();
+    if (onLengthNs >= msToNs(settings.DashTime))
+        return QStringLiteral("-");
+    if (onLengthNs >= msToNs(settings.DotTime))
+        return QStringLiteral(".");
+    return std::nullopt;
+}
+
+DecoderStep KeyingDecoder::step(DecoderStep::Kind kind, const QString &text, qint64 interval,
+                                qint64 dueAt)
+{
+    DecoderStep s{kind, text, interval, dueAt};
+    return s;
+}
+
+bool KeyingDecoder::offPass(qint64 now, Result &result)
+{
+    if (!m_state.OffActive.load())
+        return false;
+    const qint64 start = m_state.OffStart.load();
+    bool acted = false;
+    if (start != m_clearedOff) {
+        m_clearedOff = start;
+        result.steps << step(DecoderStep::ClearCodeElement, {}, start, start);
+        acted = true;
+    }
+    const qint64 d = now - start;
+    m_last = d;
+    const qint64 extMark = m_state.ExtOffMark.load();
+    const qint64 wordMark = m_state.WordGapMark.load();
+    const qint64 charMark = m_state.CharGapMark.load();
+    if (!m_settings.ExtOffCommand.isEmpty() && !m_state.ExtOffFired.load() &&
+        d - extMark >= m_extOff) {
+        m_state.ExtOffMark = d;
+        m_state.ExtOffFired = true;
+        result.steps << step(DecoderStep::RunExtCommand, m_settings.ExtOffCommand, start,
+                             start + extMark + m_extOff);
+        return true;
+    }
+    if (d - wordMark >= m_wordGap) {
+        m_state.WordGapMark = d;
+        result.steps << step(DecoderStep::AppendWordSpace, {}, start, start + wordMark + m_wordGap);
+        return true;
+    }
+    if (d - charMark >= m_charGap) {
+        m_state.CharGapMark = d;
+        result.steps << step(DecoderStep::DecodeCollectedCode, {}, start,
+                             start + charMark + m_charGap);
+        return true;
+    }
+    return acted;
+}
+
+bool KeyingDecoder::onPass(qint64 now, Result &result)
+{
+    if (!m_state.OnActive.load())
+        return false;
+    const qint64 start = m_state.OnStart.load();
+    const qint64 d = now - start;
+    m_last = d;
+    const qint64 extMark = m_state.ExtOnMark.load();
+    if (!m_settings.ExtOnCommand.isEmpty() && !m_state.ExtOnFired.load() &&
+        d - extMark >= m_extOn) {
+        m_state.ExtOnMark = d;
+        m_state.ExtOnFired = true;
+        result.steps << step(DecoderStep::RunExtCommand, m_settings.ExtOnCommand, start,
+                             start + extMark + m_extOn);
+        return true;
+    }
+    const std::optional<QString> element = ElementFor(m_settings, d);
+    if (!element || (start == m_shownOn && *element == m_shownElement))
+        return false;
+    m_shownOn = start;
+    m_shownElement = *element;
+    const qint64 threshold = d >= m_reject ? m_reject : d >= m_dash ? m_dash : m_dot;
+    result.steps << step(DecoderStep::ShowCodeElement, *element, start, start + threshold);
+    return true;
+}
+
+qint64 KeyingDecoder::nextDeadline(qint64 now) const
+{
+    qint64 next = m_state.HoldShownAt.load() + m_labels;
+    if (m_state.OffActive.load()) {
+        const qint64 start = m_state.OffStart.load();
+        if (!m_settings.ExtOffCommand.isEmpty() && !m_state.ExtOffFired.load())
+            next = std::min(next, start + m_state.ExtOffMark.load() + m_extOff);
+        next = std::min(next, start + m_state.WordGapMark.load() + m_wordGap);
+        next = std::min(next, start + m_state.CharGapMark.load() + m_charGap);
+    }
+    if (m_state.OnActive.load()) {
+        const qint64 start = m_state.OnStart.load();
+        if (!m_settings.ExtOnCommand.isEmpty() && !m_state.ExtOnFired.load())
+            next = std::min(next, start + m_state.ExtOnMark.load() + m_extOn);
+        for (const qint64 threshold : {m_dot, m_dash, m_reject}) {
+            if (start + threshold > now)
+                next = std::min(next, start + threshold);
+        }
+    }
+    return next;
+}
+
+KeyingDecoder::Result KeyingDecoder::advance(qint64 now)
+{
+    Result result;
+    // Passes at the same instant until none acts: each rule fires at most once per instant
+    // (its mark then equals the length), so this ends after a few passes.
+    for (int pass = 0; pass < 16; ++pass) {
+        const bool offActed = offPass(now, result);
+        const bool onActed = onPass(now, result);
+        if (!offActed && !onActed)
+            break;
+    }
+
+    const qint64 shownAt = m_state.HoldShownAt.load();
+    if (now - shownAt >= m_labels) {
+        m_state.HoldShownAt = now;
+        const qint64 interval =
+            m_state.OnActive.load() ? m_state.OnStart.load() : m_state.OffStart.load();
+        // Rounded to the nearest millisecond.
+        const qint64 lastMs = (m_last >= 0 ? m_last + NsPerMs / 2 : m_last - NsPerMs / 2) / NsPerMs;
+        const QString text = FormatHoldTime(m_settings.TimeMode, lastMs, m_settings.DotTime);
+        if (interval != m_holdInterval || text != m_holdText) {
+            m_holdInterval = interval;
+            m_holdText = text;
+            result.steps << step(DecoderStep::ShowHoldTime, text, interval, shownAt + m_labels);
+        }
+    }
+    result.nextDeadline = nextDeadline(now);
+    return result;
+}

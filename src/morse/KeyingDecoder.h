@@ -1,0 +1,82 @@
+#pragma once
+
+#include "morse/DecoderSettings.h"
+#include "morse/KeyingState.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// A window change the decoder asks the GUI thread to make.
+struct DecoderStep
+{
+    enum Kind
+    {
+        ClearCodeElement,    // empty the element box
+        ShowCodeElement,     // show `text` ("." "-" or empty) as the element of the press
+        AppendWordSpace,     // end the word: one space unless the memo is empty or ends in one
+        DecodeCollectedCode, // end the character: decode the collected code
+        ShowHoldTime,        // show `text` as the length of the interval
+        RunExtCommand,       // start the program of `text`
+    };
+    Kind kind = ClearCodeElement;
+    QString text;
+    qint64 interval = 0; // start stamp of the interval the step belongs to
+    qint64 dueAt = 0;    // when the decision fell due (the lateness is the pass time minus this)
+};
+
+// The keying decoder as a pure state machine over the shared keying state. advance(now) takes
+// every decision due at `now` (in the order the rules are tested) and says when the next one
+// falls due, so the driving thread sleeps until then or until a key change wakes it.
+// Every threshold test passes when the length equals the threshold.
+//
+// Rules per interval, all on the monotonic clock (nanoseconds):
+// - OFF: at its start the element box is cleared; then exactly the first of long OFF (once per
+//   interval), word gap, character gap that has grown its threshold beyond its mark runs,
+//   pass after pass, until none is due.
+// - ON: the long-ON command (once per press) is tested first; otherwise the element due for
+//   the length (rejected, dash, dot, tested in that order) is shown when it changes.
+// - The hold time is refreshed every LabelsUpdateTime and handed over when its text changes.
+//
+// Thread affinity: advance() is called by one thread (the decoder's); the shared state is
+// atomic and written by the key handlers meanwhile.
+class KeyingDecoder
+{
+public:
+    KeyingDecoder(KeyingState &state, const DecoderSettings &settings);
+
+    struct Result
+    {
+        QList<DecoderStep> steps;
+        qint64 nextDeadline = 0; // stamp at which advance() must run again
+    };
+    Result advance(qint64 now);
+
+    const DecoderSettings &settings() const { return m_settings; }
+
+    // The element a press of `onLengthNs` gives: "" when rejected, "-", ".", or nothing when
+    // it is still shorter than a dot.
+    static std::optional<QString> ElementFor(const DecoderSettings &settings, qint64 onLengthNs);
+
+    static qint64 msToNs(qint64 ms);
+
+private:
+    bool offPass(qint64 now, Result &result);
+    bool onPass(qint64 now, Result &result);
+    qint64 nextDeadline(qint64 now) const;
+    static DecoderStep step(DecoderStep::Kind kind, const QString &text, qint64 interval,
+                            qint64 dueAt);
+
+    KeyingState &m_state;
+    DecoderSettings m_settings;
+    // Thresholds in nanoseconds; the recurring ones are at least 1 ms, so a zero or negative
+    // threshold makes its step run at most once per millisecond instead of spinning.
+    qint64 m_dot, m_dash, m_reject, m_charGap, m_wordGap, m_extOn, m_extOff, m_labels;
+
+    qint64 m_last = 0;          // the length computed by the block that ran most recently
+    qint64 m_clearedOff = -1;   // OFF interval whose element box has been cleared
+    qint64 m_shownOn = -1;      // ON interval of m_shownElement
+    QString m_shownElement;     // element last handed over for that ON interval
+    qint64 m_holdInterval = -1; // interval of m_holdText
+    QString m_holdText;         // hold time last handed over
+};
