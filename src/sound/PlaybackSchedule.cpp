@@ -1,0 +1,82 @@
+#include "sound/PlaybackSchedule.h"
+
+#include "morse/MorseDictionary.h"
+#include "morse/TextSteps.h"
+#include "settings/MorseTiming.h"
+
+namespace {
+
+class ScheduleWriter
+{
+public:
+    explicit ScheduleWriter(const PlaybackTimes &times) : m_times(times) {}
+
+    void element(char c)
+    {
+        switch (c) {
+        case '.':
+            add(PlaybackSegment::Dot, m_times.dot);
+            add(PlaybackSegment::Silence, m_times.elementGap);
+            break;
+        case '-':
+            add(PlaybackSegment::Dash, m_times.dash);
+            add(PlaybackSegment::Silence, m_times.elementGap);
+            break;
+        case ' ':
+            add(PlaybackSegment::Silence, m_times.wordGap);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void add(PlaybackSegment::Kind kind, qint64 ms) { m_out.append({kind, qMax<qint64>(0, ms)}); }
+
+    QList<PlaybackSegment> take() { return std::move(m_out); }
+
+private:
+    const PlaybackTimes &m_times;
+    QList<PlaybackSegment> m_out;
+};
+
+} // namespace
+
+PlaybackTimes ReadPlaybackTimes()
+{
+    const MorseTimings t = ReadMorseTimings();
+    return {t.dot, t.dash, t.reject, t.charGap, t.wordGap};
+}
+
+QList<PlaybackSegment> BuildPlaybackSchedule(const QByteArray &text, bool isMorse,
+                                             const PlaybackTimes &times,
+                                             const TMorseCodesArray &dictionary)
+{
+    ScheduleWriter out(times);
+    if (isMorse) {
+        for (char c : text)
+            out.element(c);
+        return out.take();
+    }
+    for (const QByteArray &character : SplitCharacters(text)) {
+        if (character == " ") {
+            out.element(' ');
+            continue;
+        }
+        const std::optional<QByteArray> code = dictionary.FindCodeBySymbol(character);
+        if (!code)
+            continue;
+        for (char c : *code)
+            out.element(c);
+        if (!code->isEmpty())
+            out.add(PlaybackSegment::Silence, times.charGap);
+    }
+    return out.take();
+}
+
+qint64 ScheduleLength(const QList<PlaybackSegment> &schedule)
+{
+    qint64 total = 0;
+    for (const PlaybackSegment &s : schedule)
+        total += s.ms;
+    return total;
+}

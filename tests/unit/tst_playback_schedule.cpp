@@ -1,0 +1,141 @@
+// The rhythm of playback: which tones and silences a text or a Morse notation gives.
+#include "morse/MorseDictionary.h"
+#include "settings/ParamTable.h"
+#include "sound/PlaybackSchedule.h"
+
+#include <QtTest>
+
+using Schedule = QList<PlaybackSegment>;
+
+namespace {
+PlaybackSegment dot(qint64 ms)
+{
+    return {PlaybackSegment::Dot, ms};
+}
+PlaybackSegment dash(qint64 ms)
+{
+    return {PlaybackSegment::Dash, ms};
+}
+PlaybackSegment gap(qint64 ms)
+{
+    return {PlaybackSegment::Silence, ms};
+}
+
+// The default timing in milliseconds: dot 500, dash 1500, element gap 2000, character gap
+// 2500, word gap 3500.
+const PlaybackTimes Defaults{500, 1500, 2000, 2500, 3500};
+} // namespace
+
+QT_BEGIN_NAMESPACE
+namespace QTest {
+template <> char *toString(const PlaybackSegment &s)
+{
+    const char *kind = s.kind == PlaybackSegment::Dot    ? "dot"
+                       : s.kind == PlaybackSegment::Dash ? "dash"
+                                                         : "gap";
+    return qstrdup(QByteArray(kind).append(' ').append(QByteArray::number(s.ms)).constData());
+}
+} // namespace QTest
+QT_END_NAMESPACE
+
+class TestPlaybackSchedule : public QObject
+{
+    Q_OBJECT
+private slots:
+    void schedule_data();
+    void schedule();
+    void times_data();
+    void times();
+};
+
+void TestPlaybackSchedule::schedule_data()
+{
+    QTest::addColumn<QByteArray>("dictionary");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("isMorse");
+    QTest::addColumn<PlaybackTimes>("times");
+    QTest::addColumn<Schedule>("expected");
+
+    const QByteArray latin = "A .-\nB -...\nE .\nAB --\n";
+    QTest::newRow("text A: tones, element gaps, then the character gap")
+        << latin << QByteArray("A") << false << Defaults
+        << Schedule{dot(500), gap(2000), dash(1500), gap(2000), gap(2500)};
+    QTest::newRow("empty text sounds nothing")
+        << latin << QByteArray() << false << Defaults << Schedule{};
+    QTest::newRow("lower-case text with upper-case dictionary sounds nothing")
+        << latin << QByteArray("ab e") << false << Defaults << Schedule{gap(3500)};
+    QTest::newRow("symbol of several characters is never played")
+        << QByteArray("AB --\n") << QByteArray("AB") << false << Defaults << Schedule{};
+    QTest::newRow("space between words is one word gap")
+        << latin << QByteArray("E E") << false << Defaults
+        << Schedule{dot(500), gap(2000), gap(2500), gap(3500), dot(500), gap(2000), gap(2500)};
+    QTest::newRow("character without entry and line break are skipped without pause")
+        << latin << QByteArray("E?\nE") << false << Defaults
+        << Schedule{dot(500), gap(2000), gap(2500), dot(500), gap(2000), gap(2500)};
+    QTest::newRow("Cyrillic letter is looked up whole")
+        << QByteArray("\xD0\x90 .-\n") << QByteArray("\xD0\x90") << false << Defaults
+        << Schedule{dot(500), gap(2000), dash(1500), gap(2000), gap(2500)};
+    QTest::newRow("code of other signs still ends with the character gap")
+        << QByteArray("Q x\n") << QByteArray("Q") << false << Defaults << Schedule{gap(2500)};
+    QTest::newRow("Morse dot space dash")
+        << latin << QByteArray(". -") << true << Defaults
+        << Schedule{dot(500), gap(2000), gap(3500), dash(1500), gap(2000)};
+    QTest::newRow("Morse line breaks and letters cause no pause")
+        << latin << QByteArray(".\r\nA-") << true << Defaults
+        << Schedule{dot(500), gap(2000), dash(1500), gap(2000)};
+    QTest::newRow("Morse three spaces between words pause three word gaps")
+        << latin << QByteArray(".   .") << true << PlaybackTimes{10, 30, 10, 30, 70}
+        << Schedule{dot(10), gap(10), gap(70), gap(70), gap(70), dot(10), gap(10)};
+    QTest::newRow("negative times count as silence of 0")
+        << latin << QByteArray("E") << false << PlaybackTimes{60, 180, -5, -1, 420}
+        << Schedule{dot(60), gap(0), gap(0)};
+}
+
+void TestPlaybackSchedule::schedule()
+{
+    QFETCH(QByteArray, dictionary);
+    QFETCH(QByteArray, text);
+    QFETCH(bool, isMorse);
+    QFETCH(PlaybackTimes, times);
+    QFETCH(Schedule, expected);
+
+    TMorseCodesArray codes;
+    codes.loadFromBytes(dictionary);
+    QCOMPARE(BuildPlaybackSchedule(text, isMorse, times, codes), expected);
+}
+
+void TestPlaybackSchedule::times_data()
+{
+    QTest::addColumn<QStringList>("settings"); // row=value
+    QTest::addColumn<QList<qint64>>("expected");
+
+    QTest::newRow("defaults in dot units")
+        << QStringList{} << QList<qint64>{500, 1500, 2000, 2500, 3500};
+    QTest::newRow("millisecond mode: dash 300 whatever the dot time")
+        << QStringList{QStringLiteral("10=1"), QStringLiteral("11=80"), QStringLiteral("12=300")}
+        << QList<qint64>{80, 300, 4, 5, 7};
+    QTest::newRow("dot time 0 counts as 500")
+        << QStringList{QStringLiteral("11=0")} << QList<qint64>{500, 1500, 2000, 2500, 3500};
+    QTest::newRow("negative dot time counts as 500")
+        << QStringList{QStringLiteral("11=-20")} << QList<qint64>{500, 1500, 2000, 2500, 3500};
+    QTest::newRow("dot-unit product beyond 32 bits does not wrap")
+        << QStringList{QStringLiteral("11=100000"), QStringLiteral("15=100000")}
+        << QList<qint64>{100000, 300000, 400000, 500000, 10000000000};
+}
+
+void TestPlaybackSchedule::times()
+{
+    QFETCH(QStringList, settings);
+    QFETCH(QList<qint64>, expected);
+
+    ParamTable table;
+    ParamTable::setInstance(&table);
+    for (const QString &item : settings)
+        table.SetParam(item.section(u'=', 0, 0).toInt(), item.section(u'=', 1));
+    const PlaybackTimes t = ReadPlaybackTimes();
+    ParamTable::setInstance(nullptr);
+    QCOMPARE((QList<qint64>{t.dot, t.dash, t.elementGap, t.charGap, t.wordGap}), expected);
+}
+
+QTEST_GUILESS_MAIN(TestPlaybackSchedule)
+#include "tst_playback_schedule.moc"

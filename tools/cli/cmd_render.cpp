@@ -1,0 +1,70 @@
+// keywren-cli render: the memo text (stdin) as the WAV file that playback would sound.
+#include "CliCommand.h"
+
+#include "morse/MorseDictionary.h"
+#include "platform/KeywrenError.h"
+#include "settings/ParamTable.h"
+#include "settings/ProfileFormat.h"
+#include "sound/MorseRenderer.h"
+#include "sound/PlaybackSchedule.h"
+#include "sound/ToneBuilder.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+static CliCommand cmd(
+    "render",
+    "render --dictionary FILE [--morse] [--parameters ITEMS] --output FILE.wav   render stdin "
+    "as Morse tones",
+    [](const QStringList &args) -> int {
+        QString dictionaryPath, parameters, outputPath;
+        bool isMorse = false;
+        for (qsizetype i = 0; i < args.size(); ++i) {
+            const QString &a = args[i];
+            if (a == QLatin1String("--morse")) {
+                isMorse = true;
+                continue;
+            }
+            if (i + 1 >= args.size())
+                return CliFail(QStringLiteral("option %1 needs a value").arg(a));
+            if (a == QLatin1String("--dictionary"))
+                dictionaryPath = args[++i];
+            else if (a == QLatin1String("--parameters"))
+                parameters = args[++i];
+            else if (a == QLatin1String("--output"))
+                outputPath = args[++i];
+            else
+                return CliFail(QStringLiteral("unknown option \"%1\"").arg(a));
+        }
+        if (dictionaryPath.isEmpty() || outputPath.isEmpty())
+            return CliFail(QStringLiteral("--dictionary FILE and --output FILE.wav are required"));
+        if (!QFileInfo(dictionaryPath).isFile())
+            return CliFail(QStringLiteral("no dictionary file \"%1\"").arg(dictionaryPath));
+
+        QByteArray text;
+        if (!CliReadInput(QString(), text))
+            return CliFail(QStringLiteral("cannot read standard input"));
+
+        try {
+            // The built-in defaults patched by the items, as "-parameters=" does it.
+            QStringList values = ParamTable::DefaultValues();
+            ProfileFormat::ApplyParameterOverrides(values, parameters, u'&', u'=');
+            ParamTable table;
+            table.Refill(values);
+            ParamTable::setInstance(&table);
+            const ToneImageSet images = BuildToneImageSet();
+            const PlaybackTimes times = ReadPlaybackTimes();
+            ParamTable::setInstance(nullptr);
+
+            TMorseCodesArray dictionary;
+            LoadDictionaryFile(dictionary, dictionaryPath);
+            const QByteArray wav = RenderPlaybackWav(
+                BuildPlaybackSchedule(text, isMorse, times, dictionary), images.dot, images.dash);
+            QSaveFile out(outputPath);
+            if (!out.open(QIODevice::WriteOnly) || out.write(wav) != wav.size() || !out.commit())
+                return CliFail(QStringLiteral("cannot write \"%1\"").arg(outputPath), 1);
+        } catch (const KeywrenError &e) {
+            return CliFail(e.message(), 1);
+        }
+        return 0;
+    });
