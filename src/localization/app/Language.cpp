@@ -1,10 +1,178 @@
 #include "localization/app/Language.h"
 
+#include "localization/BuiltinLanguages.h"
+#include "localization/LanguageList.h"
+#include "localization/UIStrings.h"
+#include "localization/app/CaptionWalk.h"
+#include "main/TfMain.h"
+#include "platform/KeywrenError.h"
+#include "settings/ParamTable.h"
+#include "settings/ProfilePaths.h"
+#include "settings/app/TFormSettings.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+
+namespace {
+
+// The current language list ("mLocalization").
+QStringList g_localization;
+// What the language-file dialog opens on: the file it last held.
+QString g_lastLanguageFile;
+
+// Shows the busy cursor for as long as it lives, so every way out restores the cursor.
+class BusyCursor
+{
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+QStringList buildDumpLines()
+{
+    const QString &sep = LanguageList::Separator;
+    QStringList lines{sep};
+    lines << UIStrings::instance().lines() << sep;
+    if (ParamTable *table = ParamTable::instance())
+        for (int row = 0; row < table->count(); ++row)
+            lines << table->label(row);
+    lines << sep;
+    QStringList captions;
+    CollectCaptions(TfMain::instance(), captions);
+    const QString title = captions.value(0);
+    lines << captions << sep;
+    captions.clear();
+    CollectCaptions(TFormSettings::instance(), captions);
+    lines << captions << sep;
+    // The fifth section, which no window reads, as in the built-in lists: two empty lines, the
+    // title again and the note to translators.
+    const QStringList free = GetLanguageSection(BuiltinLanguageList(BuiltinLanguage::English), 5);
+    lines << QString() << QString() << title << free.value(3) << sep;
+    return lines;
+}
+
+} // namespace
+
+const QStringList &CurrentLanguageList()
+{
+    return g_localization;
+}
+
+QString LanguageDumpPath()
+{
+    return DefaultProfileFolder() + QDir::separator() + QStringLiteral("CurrentLanguage.lng");
+}
+
+void ApplyLanguage(const QStringList &list)
+{
+    TfMain *main = TfMain::instance();
+    TFormSettings *settings = TFormSettings::instance();
+    ApplyCaptions(main, GetLanguageSection(list, 3));
+    ApplyCaptions(settings, GetLanguageSection(list, 4));
+
+    const QStringList labels = GetLanguageSection(list, 2);
+    if (!labels.isEmpty()) {
+        if (ParamTable *table = ParamTable::instance()) {
+            table->SetLabels(labels);
+            table->SetCurrentLabelsList(labels);
+        }
+        if (settings)
+            settings->FitLabelColumn();
+    }
+
+    const QStringList texts = GetLanguageSection(list, 1);
+    if (!texts.isEmpty())
+        UIStrings::instance().setLines(texts);
+
+    // The Start/Stop caption tells whether the telegraph runs; the list's own line for it
+    // cannot know.
+    if (main && main->miStart)
+        main->miStart->setText(GetUIString(main->keying.running() ? uiStop : uiStart));
+
+    if (settings) {
+        settings->ShowAllRows();
+        settings->HideUnlabeledRows();
+    }
+}
+
 void SetLanguage(const QString &name)
 {
-    Q_UNUSED(name);
+    BusyCursor busy;
+    if (QFileInfo(name).isFile()) {
+        LoadLanguageFile(name);
+        return;
+    }
+    QString outcome = name;
+    BuiltinLanguage language = BuiltinLanguage::English;
+    if (name == QStringLiteral("Fre"))
+        language = BuiltinLanguage::French;
+    else if (name == QStringLiteral("Rus"))
+        language = BuiltinLanguage::Russian;
+    else if (name != QStringLiteral("Eng"))
+        outcome = QStringLiteral("Eng");
+    g_localization = BuiltinLanguageList(language);
+    ApplyLanguage(g_localization);
+    SetParam(prmLanguageFile, outcome);
+}
+
+void LoadLanguageFile(const QString &path)
+{
+    BusyCursor busy;
+    if (!QFileInfo(path).isFile())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw KeywrenError(QStringLiteral("Unable to open file \"%1\"").arg(path));
+    QStringList lines = SplitLanguageLines(file.readAll());
+    if (file.error() != QFileDevice::NoError)
+        throw KeywrenError(QStringLiteral("Unable to read file \"%1\"").arg(path));
+    NormalizeSeparatorLines(lines);
+    if (lines.size() != LanguageListLineCount())
+        return;
+    g_localization = lines;
+    ApplyLanguage(g_localization);
+    SetParam(prmLanguageFile, path);
+}
+
+void ChooseLanguageFile()
+{
+    // No filter and no title; the dialog opens on the file it last held.
+    const QString path =
+        QFileDialog::getOpenFileName(TFormSettings::instance(), QString(), g_lastLanguageFile);
+    if (path.isEmpty())
+        return;
+    g_lastLanguageFile = path;
+    LoadLanguageFile(path);
+}
+
+QString BuildLanguageDump()
+{
+    const QStringList lines = buildDumpLines();
+    QString text;
+    for (const QString &line : lines)
+        text += line + QStringLiteral("\r\n");
+    return text;
 }
 
 void DumpCurrentLanguage()
 {
+    BusyCursor busy;
+    const QString text = BuildLanguageDump();
+    g_localization = SplitLanguageLines(text.toUtf8());
+    const QString path = LanguageDumpPath();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw KeywrenError(QStringLiteral("Unable to create file \"%1\"").arg(path));
+    QByteArray bytes;
+    for (const QString &line : g_localization)
+        bytes += line.toUtf8() + "\r\n";
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw KeywrenError(QStringLiteral("Unable to write file \"%1\"").arg(path));
 }
