@@ -3,6 +3,7 @@
 #include "dialogs/app/TfmAbout.h"
 #include "main/CommandGuard.h"
 #include "main/TfMain.h"
+#include "platform/app/SdlAudioOutput.h"
 #include "settings/app/TFormSettings.h"
 
 #include <QApplication>
@@ -10,6 +11,9 @@
 int RunKeywren(QApplication &app)
 {
     app.setQuitOnLastWindowClosed(false);
+    // The sound device is opened once, before any window can key a tone.
+    auto audio = std::make_unique<SdlAudioOutput>();
+    AudioOutput::setInstance(audio.get());
     auto *fMain = new TfMain;
     auto *fmAbout = new TfmAbout;
     auto *formSettings = new TFormSettings;
@@ -25,5 +29,7 @@ int RunKeywren(QApplication &app)
     delete formSettings;
     delete fmAbout;
     delete fMain;
+    AudioOutput::setInstance(nullptr);
+    audio.reset();
     return exitCode;
 }
