@@ -95,17 +95,45 @@ public:
     void miStartClick();
     void miConvertTextToMorseClick();
     void miConvertMorseToTextClick();
+    // The decoder thread's steps, run on the GUI thread while the thread waits.
+    void ClearCodeElement();
+    void ShowCodeElement(const QString &element, qint64 pressStart);
+    void AppendWordSpace();
+    void DecodeCollectedCode();
+    void ShowHoldTime(const QString &text);
+    // Inserts text at the end of mText and puts the caret there; the memo reads exactly as if
+    // its whole text had been replaced, at a cost independent of its length.
+    void AppendToMemo(const QString &text);
+    QList<int> KeysDown;               // virtual-key codes held, as the key preview saw them
+    bool ConversionRunning = false;    // a conversion is processing events
+    bool CloseAfterConversion = false; // a close asked for during a conversion
+    quint64 MorseRun = 0;              // counts Starts, to match a late failure report
 
     // Playback (TfMainPlayback.cpp).
     void miPlayTextAsMorseClick();
     void miPlayMorseAsMorseClick();
     // Asks a running playback to end at once (Esc, closing the window).
     void CancelPlayback();
+    // Plays `text` on a playback thread and returns once it has ended, processing events in
+    // 50 ms slices meanwhile; a failure of the thread is raised again here. GUI thread only.
+    void StartPlayback(const QByteArray &text, bool isMorse, qint64 dotLength, qint64 dashLength,
+                       qint64 elementGap, qint64 charGap, qint64 wordGap);
+    // The two play commands: status texts, busy cursor and Start disabled around StartPlayback.
+    void PlayMemo(bool isMorse);
 
     // Current work and autosave (TfMainWork.cpp).
     void LoadCurrentWork();
     void SaveCurrentWork();
     void tAutoSaveFileTimer();
+    // The work file last loaded or saved and the memo text it then held: a reload first saves
+    // the memo there when the text has changed since, so nothing typed is lost.
+    QString LastWorkPath;
+    QString LastWorkText;
+    // Work files found not to be UTF-8 and already kept under a backup name (path + content
+    // hash), so each is backed up and reported once.
+    QStringList BackedUpWorkFiles;
+    // True while an autosave error box is open: further firings wait for it to close.
+    bool AutoSaveErrorOpen = false;
 
     // Settings, profiles and the apply step (TfMainSettings.cpp).
     void ApplySettings();

@@ -53,11 +53,11 @@ void AutoSaveName::makeMoreUnique()
         m_name.insert(at, suffix);
 }
 
-QString UniqueAutoSaveName(const QString &pattern, const QString &picture, const QDateTime &now,
-                           const std::function<bool(const QString &)> &exists)
+QString ClaimAutoSaveName(const QString &pattern, const QString &picture, const QDateTime &now,
+                          const std::function<bool(const QString &)> &claim)
 {
     AutoSaveName name(pattern, picture, now);
-    for (int step = 0; exists(name.candidate()); ++step) {
+    for (int step = 0; !claim(name.candidate()); ++step) {
         if (step == MaxUniquenessSteps)
             throw KeywrenError(
                 QStringLiteral("Unable to create file \"%1\"").arg(name.candidate()));

@@ -30,8 +30,10 @@ private:
     QString m_unique;
 };
 
-// The first candidate for which exists() is false. Gives up with a KeywrenError (the create
-// error for the last candidate) after a bounded number of steps, so a broken existence test
-// cannot hang the caller.
-QString UniqueAutoSaveName(const QString &pattern, const QString &picture, const QDateTime &now,
-                           const std::function<bool(const QString &)> &exists);
+// Offers the candidates in turn to claim() until it takes one, and returns that name. claim()
+// returns true when the name was free and is now the caller's (the autosave creates the file
+// there and then, so no one can take the name in between), false when the name is taken.
+// Gives up with a KeywrenError (the create error for the last candidate) after a bounded
+// number of steps, so a broken claim cannot hang the caller.
+QString ClaimAutoSaveName(const QString &pattern, const QString &picture, const QDateTime &now,
+                          const std::function<bool(const QString &)> &claim);

@@ -126,12 +126,12 @@ void TestAutoSaveNames::names()
     const QSet<QString> takenSet(taken.cbegin(), taken.cend());
     QStringList asked;
     const QString name =
-        UniqueAutoSaveName(pattern, picture, moment(), [&](const QString &candidate) {
+        ClaimAutoSaveName(pattern, picture, moment(), [&](const QString &candidate) {
             asked << candidate;
-            return takenSet.contains(candidate);
+            return !takenSet.contains(candidate);
         });
     QCOMPARE(name, expected);
-    // Every taken name on the way was tried, and the free one was checked too.
+    // Every taken name on the way was offered, then the free one.
     QCOMPARE(asked.size(), taken.size() + 1);
 }
 
@@ -163,8 +163,8 @@ void TestAutoSaveNames::extensionOf()
 void TestAutoSaveNames::uniquenessEndsEvenWhenEveryNameIsTaken()
 {
     QVERIFY_THROWS_EXCEPTION(
-        KeywrenError, UniqueAutoSaveName(QStringLiteral("user_data_*.txt"), QStringLiteral("YYYY"),
-                                         moment(), [](const QString &) { return true; }));
+        KeywrenError, ClaimAutoSaveName(QStringLiteral("user_data_*.txt"), QStringLiteral("YYYY"),
+                                        moment(), [](const QString &) { return false; }));
 }
 
 QTEST_GUILESS_MAIN(TestAutoSaveNames)
