@@ -1,0 +1,63 @@
+#include "sound/app/TPlayTextAsMorseThread.h"
+
+#include "platform/AudioOutput.h"
+#include "sound/PlaybackSchedule.h"
+
+TPlayTextAsMorseThread::TPlayTextAsMorseThread(QObject *parent)
+    : QThread(parent), m_dictionary(MorseCodes), m_dotImage(DotToneImage),
+      m_dashImage(DashToneImage)
+{
+}
+
+void TPlayTextAsMorseThread::cancel()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_cancelled = true;
+    }
+    requestInterruption();
+    m_wake.notify_all();
+}
+
+bool TPlayTextAsMorseThread::waitUntil(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock lock(m_mutex);
+    return !m_wake.wait_until(lock, deadline, [this] { return m_cancelled; });
+}
+
+void TPlayTextAsMorseThread::run()
+{
+    try {
+        Execute();
+    } catch (...) {
+        m_failure = std::current_exception();
+    }
+}
+
+void TPlayTextAsMorseThread::Execute()
+{
+    if (PlayText.isEmpty() || !m_dotImage || !m_dashImage)
+        return;
+    const PlaybackTimes times{DotLength, DashLength, ElementGap, CharGap, WordGap};
+    const QList<PlaybackSegment> schedule =
+        BuildPlaybackSchedule(PlayText, IsMorse, times, m_dictionary);
+
+    auto deadline = std::chrono::steady_clock::now();
+    for (const PlaybackSegment &segment : schedule) {
+        if (isInterruptionRequested())
+            break;
+        deadline += std::chrono::milliseconds(segment.ms);
+        if (segment.kind == PlaybackSegment::Silence) {
+            AudioOutput::instance().stopAll();
+            if (!waitUntil(deadline))
+                break;
+            continue;
+        }
+        AudioOutput::instance().play(
+            segment.kind == PlaybackSegment::Dot ? m_dotImage : m_dashImage, false);
+        const bool finished = waitUntil(deadline);
+        AudioOutput::instance().stopAll();
+        if (!finished)
+            break;
+    }
+}
