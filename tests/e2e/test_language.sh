@@ -1,0 +1,96 @@
+# Languages as a user meets them: the design-text dump, Rus typed into parameter row 1 and
+# applied with Set Current, a dump edited into another language loaded through Set Language
+# File, the language kept in the profile across a restart.
+source "$(dirname "$0")/harness.sh"
+
+command -v import >/dev/null || { echo "SKIP: ImageMagick import is missing"; exit 0; }
+
+# Raw pixels of a screen area, for comparing what two states of the interface show.
+kw_pixels() { import -window root -crop "$1" -depth 8 "rgb:$2" 2>/dev/null; }
+kw_window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+kw_expect_window() {
+    local i
+    for i in $(seq 30); do
+        [ -n "$(kw_window_named "$1")" ] && return 0
+        sleep 0.1
+    done
+    kw_fail "no window titled \"$1\""
+}
+
+# 1. The dump of the design texts: 133 lines, CR LF, no byte-order mark, beside the program.
+(cd "$KW_WORK" && QT_QPA_PLATFORM=offscreen "$KW_PROG/keywren" -dump_default_language) >/dev/null 2>&1 ||
+    kw_fail "-dump_default_language failed"
+DUMP="$KW_PROG/CurrentLanguage.lng"
+[ -f "$DUMP" ] || kw_fail "no CurrentLanguage.lng beside the program"
+[ "$(head -c 3 "$DUMP" | od -An -tx1 | tr -d ' ')" != "efbbbf" ] || kw_fail "the dump starts with a BOM"
+[ "$(grep -c $'\r$' "$DUMP")" = 133 ] && [ "$(wc -l <"$DUMP")" = 133 ] ||
+    kw_fail "the dump does not have 133 CR LF lines"
+[ "$(sed -n '87p' "$DUMP" | tr -d '\r')" = "Start" ] || kw_fail "line 87 of the dump is not Start"
+
+# 2. Rus into row 1 of the grid, then Action > Set Current.
+kw_start
+kw_key F3
+kw_expect_window "Settings"
+SW=$(kw_window_named "Settings")
+eval "$(xdotool getwindowgeometry --shell "$SW")"
+SX=$X SY=$Y
+kw_pixels "400x20+0+0" "$KW_ROOT/menu_en.rgb"
+kw_pixels "400x380+$((SX + 130))+$((SY + 20))" "$KW_ROOT/labels_en.rgb"
+xdotool mousemove $((SX + 75)) $((SY + 40)) click 1 # the value cell of row 1
+sleep 0.3
+xdotool type --delay 40 Rus
+xdotool key Return
+sleep 0.3
+xdotool mousemove $((SX + 28)) $((SY + 8)) click 1 # the Action menu
+sleep 0.4
+xdotool key Down Return # Set Current
+kw_expect_window "Настройки"
+sleep 0.5
+kw_screenshot "${KW_SCREENSHOT_DIR:-$KW_ROOT}/language_russian.png"
+kw_pixels "400x20+0+0" "$KW_ROOT/menu_ru.rgb"
+kw_pixels "400x380+$((SX + 130))+$((SY + 20))" "$KW_ROOT/labels_ru.rgb"
+cmp -s "$KW_ROOT/menu_en.rgb" "$KW_ROOT/menu_ru.rgb" && kw_fail "the main menu bar did not change"
+cmp -s "$KW_ROOT/labels_en.rgb" "$KW_ROOT/labels_ru.rgb" && kw_fail "the grid labels did not change"
+
+# 3. The dump edited into another language, loaded through Menu > Localization > Set
+# Language File (typed into the open dialog).
+awk 'BEGIN { ORS = "\r\n" } { sub(/\r$/, "") }
+     NR == 2 { $0 = "Anfang" } NR == 3 { $0 = "Halt" } NR == 20 { $0 = "Sprachdatei" }
+     NR == 73 { $0 = "Keywren Sprachprobe" } NR == 83 { $0 = "Menü" }
+     NR == 112 { $0 = "Einstellungen" } { print }' "$DUMP" >"$KW_WORK/Deutsch.lng"
+kw_focus
+xdotool mousemove 20 8 click 1 # the main menu
+sleep 0.4
+xdotool mousemove 50 143 click 1 # Localization
+sleep 0.4
+xdotool key Down Return # Set Language File
+DIALOG=""
+for i in $(seq 30); do
+    DIALOG=$(xdotool search --onlyvisible --classname keywren 2>/dev/null | while read -r w; do
+        [ "$w" != "$KW_WINDOW" ] && [ "$w" != "$SW" ] && echo "$w"; done | head -n 1)
+    [ -n "$DIALOG" ] && break
+    sleep 0.1
+done
+[ -n "$DIALOG" ] || kw_fail "the open dialog did not appear"
+sleep 0.5
+xdotool type --delay 20 "$KW_WORK/Deutsch.lng"
+xdotool key Return
+kw_expect_window "Keywren Sprachprobe"
+kw_expect_window "Einstellungen"
+kw_close
+tr -d '\r' <"$KW_PROG/keywren.ini" | grep -qx "ParameterItem2=$KW_WORK/Deutsch.lng" ||
+    kw_fail "the profile does not name the language file in row 1"
+
+# 4. The profile's row 1 applies at start: Rus, then a 134-line file (ignored: Rus stays).
+sed -i 's/^ParameterItem2=[^\r]*/ParameterItem2=Rus/' "$KW_PROG/keywren.ini"
+kw_start
+kw_key F3
+kw_expect_window "Настройки"
+kw_close
+{ cat "$KW_WORK/Deutsch.lng"; printf '\r\n'; } >"$KW_WORK/long.lng"
+sed -i "s|^ParameterItem2=[^\r]*|ParameterItem2=$KW_WORK/long.lng|" "$KW_PROG/keywren.ini"
+kw_start
+kw_key F3
+kw_expect_window "Settings"
+kw_close
+echo "languages: ok"
