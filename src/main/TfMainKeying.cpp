@@ -1,41 +1,381 @@
-// Key input, the Start/Stop command and the conversions of the main window.
+// Key input, the Start/Stop command with the decoder thread's steps, and the conversions of
+// the main window.
 #include "main/TfMain.h"
 
-#include <QEvent>
+#include "localization/UIStrings.h"
+#include "main/CommandGuard.h"
+#include "morse/ExtCommands.h"
+#include "morse/MorseConversion.h"
+#include "morse/MorseDictionary.h"
+#include "morse/app/TMorseThread.h"
+#include "platform/AudioOutput.h"
+#include "platform/KeywrenError.h"
+#include "platform/VirtualKeys.h"
+#include "platform/app/X11AutoRepeat.h"
+#include "settings/MorseTiming.h"
+#include "settings/ParamTable.h"
+#include "settings/app/ProfileStores.h"
+#include "sound/ToneImage.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QShowEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+constexpr int VkEscape = 27;
+
+void stopSideTone()
+{
+    if (KeyToneImage)
+        AudioOutput::instance().stopAll();
+}
+
+// The busy cursor and the disabled Start command of a conversion, restored on every way out.
+class ConversionGuard
+{
+public:
+    explicit ConversionGuard(TfMain &window) : m_window(window)
+    {
+        m_window.ConversionRunning = true;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~ConversionGuard()
+    {
+        m_window.miStart->setEnabled(true);
+        QGuiApplication::restoreOverrideCursor();
+        m_window.ConversionRunning = false;
+        if (m_window.CloseAfterConversion) {
+            m_window.CloseAfterConversion = false;
+            QTimer::singleShot(0, &m_window, &QWidget::close);
+        }
+    }
+    ConversionGuard(const ConversionGuard &) = delete;
+    ConversionGuard &operator=(const ConversionGuard &) = delete;
+
+private:
+    TfMain &m_window;
+};
+
+using Conversion = QByteArray (*)(const QByteArray &, const TMorseCodesArray &,
+                                  const ConversionYield &);
+
+void runConversion(TfMain &window, Conversion convert)
+{
+    // A conversion lets events run; a second one started from them would interleave with it.
+    if (window.ConversionRunning)
+        return;
+    ConversionGuard guard(window);
+    SaveSettingsWindowStore();
+    window.miStart->setEnabled(false);
+    QString text = window.mText->toPlainText();
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    // The conversion reads its own copy (implicitly shared, so free): a dictionary reload or
+    // the close handler emptying the dictionary while events run cannot change it.
+    const TMorseCodesArray dictionary = MorseCodes;
+    const QByteArray result =
+        convert(text.toUtf8(), dictionary, [] { QCoreApplication::processEvents(); });
+    window.mText->setPlainText(QString::fromUtf8(result));
+    window.mText->moveCursor(QTextCursor::End);
+}
+
+} // namespace
 
 void TfMain::FormKeyDown(int key)
 {
-    Q_UNUSED(key);
+    if (PlayThread && key == VkEscape) {
+        CancelPlayback();
+        stopSideTone();
+    }
+    if (keying.OffActive.load() && key == GetParamInt(prmInputKeyCode)) {
+        if (KeyToneImage) {
+            try {
+                AudioOutput::instance().play(KeyToneImage, true);
+            } catch (...) {
+                // A tone that cannot sound must not stop the keying.
+            }
+        }
+        leHoldLabel->setText(GetUIString(uiOn));
+        iKeyClose->show();
+        iKeyOpen->hide();
+        keying.OffActive = false;
+        keying.OnStart = KeyingState::now();
+        keying.OnActive = true;
+        keying.ExtOnFired = false;
+        if (MorseThread)
+            MorseThread->wake();
+    }
 }
 
 void TfMain::FormKeyUp(int key)
 {
-    Q_UNUSED(key);
+    if (!keying.OnActive.load() || key != GetParamInt(prmInputKeyCode))
+        return;
+    const qint64 now = KeyingState::now();
+    stopSideTone();
+    keying.OnActive = false;
+    iKeyClose->hide();
+    iKeyOpen->show();
+    leHoldLabel->setText(GetUIString(uiOff));
+    leHold->setText(QStringLiteral("0"));
+    // The element is the one the press's length gives. The decoder shows it within a
+    // millisecond of its threshold, but a release in that millisecond, or after the box was
+    // cleared by another command, must still add the element the press reached.
+    if (MorseThread)
+        stMorseCode->setText(
+            MorseThread->ElementFor(now - keying.OnStart.load()).value_or(QString()));
+    if (!stMorseCode->text().isEmpty()) {
+        stMorseSymbol->setText(stMorseSymbol->text() + stMorseCode->text());
+        stMorseCode->clear();
+    }
+    keying.OnStart = now;
+    keying.OffStart = now;
+    keying.OffActive = true;
+    keying.ExtOffFired = false;
+    keying.CharGapMark = 0;
+    keying.WordGapMark = 0;
+    keying.ExtOffMark = 0;
+    keying.ExtOnMark = 0;
+    if (MorseThread)
+        MorseThread->wake();
 }
 
 void TfMain::FocusLost()
 {
+    // A key released while another window has the focus never reaches us: losing the focus
+    // while the key is down counts as its release, or the ON interval and the tone never end.
+    if (keying.OnActive.load())
+        FormKeyUp(GetParamInt(prmInputKeyCode));
+    KeysDown.clear();
 }
 
 void TfMain::miStartClick()
 {
+    if (miStart->text() == GetUIString(uiStart)) {
+        SetProfileStores(QString(), StoreMode::Save);
+        miExtra->menuAction()->setEnabled(false);
+        mText->setReadOnly(true);
+        iKeyClose->hide();
+        iKeyOpen->show();
+        const qint64 now = KeyingState::now();
+        keying.OnStart = now;
+        keying.OffStart = now;
+        keying.HoldShownAt = now;
+        leHoldLabel->setText(GetUIString(uiOff));
+        leHold->setText(QStringLiteral("0"));
+        miStart->setText(GetUIString(uiStop));
+        keying.OffActive = true;
+        keying.OnActive = false;
+        keying.CharGapMark = 0;
+        keying.WordGapMark = 0;
+        keying.ExtOffMark = 0;
+        keying.ExtOnMark = 0;
+
+        QStringList overloads;
+        for (int row = prmOverloadCode1; row <= prmOverloadCommand5; ++row)
+            overloads << GetParamStr(row);
+        MorseThread = new TMorseThread(keying, this);
+        const MorseTimings t = ReadMorseTimings();
+        MorseThread->SetParameters(GetParamStr(prmExtCommandOn), GetParamStr(prmExtCommandOff),
+                                   t.dot, t.dash, t.reject, t.charGap, t.wordGap, t.extOn, t.extOff,
+                                   GetParamInt(prmWaitForCompletion),
+                                   GetParamInt(prmLabelsUpdateTime), GetParamInt(prmTimeMode),
+                                   GetParamStr(prmUnknownSymbol), overloads);
+        MorseThread->setStepHandler([this](const DecoderStep &step) {
+            switch (step.kind) {
+            case DecoderStep::ClearCodeElement:
+                ClearCodeElement();
+                break;
+            case DecoderStep::ShowCodeElement:
+                ShowCodeElement(step.text, step.interval);
+                break;
+            case DecoderStep::AppendWordSpace:
+                AppendWordSpace();
+                break;
+            case DecoderStep::DecodeCollectedCode:
+                DecodeCollectedCode();
+                break;
+            case DecoderStep::ShowHoldTime:
+                ShowHoldTime(step.text);
+                break;
+            case DecoderStep::RunExtCommand:
+                MorseThread->RunExtCommand(step.text);
+                break;
+            }
+        });
+        // A command that cannot start fails inside a step the decoder waits on: stopping
+        // there would wait for the waiting thread. The report comes back queued, after the
+        // step has returned; the telegraph then stops (unless it already has) and says why.
+        const quint64 run = ++MorseRun;
+        connect(
+            MorseThread, &TMorseThread::failed, this,
+            [this, run](const QString &message) {
+                if (MorseThread && MorseRun == run)
+                    RunGuarded(this, [this] { miStartClick(); });
+                ShowErrorReport(this, message);
+            },
+            Qt::QueuedConnection);
+        MorseThread->start();
+        return;
+    }
+
+    // Stop. A failure to save the stores must not leave the decoder running (closing the
+    // window relies on Stop): the telegraph stops and the failure is reported afterwards.
+    std::optional<KeywrenError> saveError;
+    try {
+        SetProfileStores(QString(), StoreMode::Save);
+    } catch (const KeywrenError &e) {
+        saveError = e;
+    }
+    if (MorseThread) {
+        MorseThread->Stop();
+        delete MorseThread;
+        MorseThread = nullptr;
+    }
+    if (keying.OnActive.load())
+        stopSideTone();
+    leHoldLabel->setText(GetUIString(uiOff));
+    miStart->setText(GetUIString(uiStart));
+    keying.OffActive = false;
+    keying.OnActive = false;
+    miExtra->menuAction()->setEnabled(true);
+    mText->setReadOnly(false);
+    if (saveError)
+        throw *saveError;
+}
+
+void TfMain::ClearCodeElement()
+{
+    if (!stMorseCode->text().isEmpty())
+        stMorseCode->clear();
+}
+
+void TfMain::ShowCodeElement(const QString &element, qint64 pressStart)
+{
+    // A step decided just before the key went up is out of date once it runs.
+    if (keying.OnActive.load() && keying.OnStart.load() == pressStart)
+        stMorseCode->setText(element);
+}
+
+void TfMain::AppendToMemo(const QString &text)
+{
+    QTextCursor cursor(mText->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+    mText->setTextCursor(cursor);
+}
+
+void TfMain::AppendWordSpace()
+{
+    const QTextDocument *document = mText->document();
+    if (document->isEmpty())
+        return;
+    // The last character before the document's closing paragraph separator.
+    if (document->characterAt(document->characterCount() - 2) == u' ')
+        return;
+    AppendToMemo(QStringLiteral(" "));
+}
+
+void TfMain::DecodeCollectedCode()
+{
+    const QString code = stMorseSymbol->text();
+    if (code.isEmpty() || !MorseThread)
+        return;
+    const QStringList commands = MatchOverloads(MorseThread->settings().OverloadList, code);
+    if (!commands.isEmpty()) {
+        for (const QString &command : commands)
+            MorseThread->RunExtCommand(command);
+        stMorseSymbol->clear();
+        return;
+    }
+    const auto symbol = MorseCodes.FindSymbolByCode(code.toUtf8());
+    AppendToMemo(symbol ? QString::fromUtf8(*symbol) : MorseThread->settings().UnknownSymbol);
+    stMorseSymbol->clear();
+}
+
+void TfMain::ShowHoldTime(const QString &text)
+{
+    leHold->setText(text);
 }
 
 void TfMain::miConvertTextToMorseClick()
 {
+    runConversion(*this, &TextToMorse);
 }
 
 void TfMain::miConvertMorseToTextClick()
 {
+    runConversion(*this, &MorseToText);
+}
+
+void TfMain::installKeyPreview()
+{
+    static bool autoRepeatAsked = false;
+    if (!autoRepeatAsked) {
+        autoRepeatAsked = true;
+        EnableDetectableAutoRepeat();
+    }
+    if (QWindow *handle = windowHandle()) {
+        // Installing twice would deliver every event twice; removing first keeps it single.
+        handle->removeEventFilter(this);
+        handle->installEventFilter(this);
+    }
+    removeEventFilter(this);
+    installEventFilter(this);
 }
 
 bool TfMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == windowHandle()) {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const auto *e = static_cast<QKeyEvent *>(event);
+            const int key = VirtualKeyFromKeyEvent(e->key(), e->nativeVirtualKey(), e->modifiers());
+            // A held key repeats its presses; only the first one counts.
+            if (e->isAutoRepeat() || KeysDown.contains(key))
+                break;
+            KeysDown << key;
+            RunGuarded(this, [this, key] { FormKeyDown(key); });
+            break;
+        }
+        case QEvent::KeyRelease: {
+            const auto *e = static_cast<QKeyEvent *>(event);
+            if (e->isAutoRepeat())
+                break;
+            const int key = VirtualKeyFromKeyEvent(e->key(), e->nativeVirtualKey(), e->modifiers());
+            KeysDown.removeAll(key);
+            RunGuarded(this, [this, key] { FormKeyUp(key); });
+            break;
+        }
+        case QEvent::FocusOut:
+            FocusLost();
+            break;
+        default:
+            break;
+        }
+        // The focused control still receives every key.
+        return false;
+    }
+    if (watched == this && event->type() == QEvent::Close && ConversionRunning) {
+        // Closing saves the work and empties the dictionary: wait for the conversion's result.
+        CloseAfterConversion = true;
+        event->ignore();
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void TfMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    installKeyPreview();
 }
