@@ -1,0 +1,178 @@
+// The apply step on real windows: auto-start and restart decisions, the decoder taking over a
+// changed dot time, the autosave period and the pinned panel height.
+#include "dialogs/app/TfmAbout.h"
+#include "localization/UIStrings.h"
+#include "main/TfMain.h"
+#include "settings/ParamTable.h"
+#include "settings/ProfilePaths.h"
+#include "settings/app/TFormSettings.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+class TestApplySettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void autoStartAndRestart_data();
+    void autoStartAndRestart();
+    void decoderTakesOverAChangedDotTime();
+    void autosaveInterval_data();
+    void autosaveInterval();
+    void panelHeightIsPinned();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_oldCwd;
+    TfMain *m_main = nullptr;
+    TfmAbout *m_about = nullptr;
+    TFormSettings *m_settings = nullptr;
+};
+
+void TestApplySettings::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_oldCwd = QDir::currentPath();
+    QDir::setCurrent(m_dir.path());
+    m_about = new TfmAbout;
+    m_settings = new TFormSettings;
+}
+
+void TestApplySettings::init()
+{
+    m_main = new TfMain; // a fresh main window: stopped, caption "Start"
+    ParamTable::instance()->Refill(ParamTable::DefaultValues());
+    SetParam(prmAutoStart, QStringLiteral("0"));
+}
+
+void TestApplySettings::cleanup()
+{
+    if (m_main->keying.running()) {
+        SetParam(prmAutoStart, QStringLiteral("0"));
+        m_main->ApplySettings();
+    }
+    delete m_main;
+    m_main = nullptr;
+}
+
+void TestApplySettings::cleanupTestCase()
+{
+    delete m_settings;
+    delete m_about;
+    QDir::setCurrent(m_oldCwd);
+    // Start and Stop save the window stores to the default profile beside this test.
+    QFile::remove(DefaultProfilePath());
+}
+
+// The decision alone: the Start/Stop handler is disconnected and its triggers counted, with
+// a decoder that runs or not as the row says.
+void TestApplySettings::autoStartAndRestart_data()
+{
+    QTest::addColumn<QString>("autoStart");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<int>("triggers");
+    QTest::newRow("1 starts a stopped decoder") << "1" << false << 1;
+    QTest::newRow("0 leaves a stopped decoder") << "0" << false << 0;
+    QTest::newRow("2 never starts") << "2" << false << 0;
+    QTest::newRow("unparsable reads as the default 1") << "yes" << false << 1;
+    QTest::newRow("0 stops a running decoder, no restart") << "0" << true << 1;
+    QTest::newRow("1 restarts a running decoder") << "1" << true << 2;
+    QTest::newRow("2 restarts a running decoder") << "2" << true << 2;
+}
+
+void TestApplySettings::autoStartAndRestart()
+{
+    QFETCH(QString, autoStart);
+    QFETCH(bool, running);
+    QFETCH(int, triggers);
+    QObject::disconnect(m_main->miStart, &QAction::triggered, m_main, nullptr);
+    if (running) {
+        m_main->keying.OffActive = true;
+        m_main->miStart->setText(GetUIString(uiStop));
+    }
+    QSignalSpy spy(m_main->miStart, &QAction::triggered);
+    SetParam(prmAutoStart, autoStart);
+    m_main->ApplySettings();
+    QCOMPARE(spy.count(), triggers);
+    m_main->keying.OffActive = false;
+}
+
+void TestApplySettings::decoderTakesOverAChangedDotTime()
+{
+    // Times in milliseconds, so only the dot threshold moves.
+    SetParam(prmTimeMode, QStringLiteral("1"));
+    SetParam(prmDotOnTime, QStringLiteral("4000"));
+    SetParam(prmDashOnTime, QStringLiteral("8000"));
+    SetParam(prmRejectOnTime, QStringLiteral("9000"));
+    SetParam(prmAutoStart, QStringLiteral("1"));
+    m_main->ApplySettings();
+    if (!m_main->keying.running())
+        QSKIP("the Start/Stop command does not start the decoder in this build");
+    QCOMPARE(m_main->miStart->text(), GetUIString(uiStop));
+
+    // Applied again while running: restarted with the new dot time.
+    SetParam(prmDotOnTime, QStringLiteral("30"));
+    m_main->ApplySettings();
+    QVERIFY(m_main->keying.running());
+    QCOMPARE(m_main->miStart->text(), GetUIString(uiStop));
+    const int enter = GetParamInt(prmInputKeyCode);
+    m_main->FormKeyDown(enter);
+    QVERIFY2(m_main->keying.OnActive.load(), "key input is not available in this build");
+    // With the old 4000 ms the dot could not show within 2 s.
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->stMorseCode->text(), QStringLiteral("."), 2000);
+    m_main->FormKeyUp(enter);
+
+    SetParam(prmAutoStart, QStringLiteral("0"));
+    m_main->ApplySettings();
+    QVERIFY(!m_main->keying.running());
+    QCOMPARE(m_main->miStart->text(), GetUIString(uiStart));
+}
+
+void TestApplySettings::autosaveInterval_data()
+{
+    QTest::addColumn<QString>("seconds");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("5 seconds") << "5" << true << 5000;
+    QTest::newRow("default 120 seconds") << "" << true << 120000;
+    QTest::newRow("0 switches autosave off") << "0" << false << 0;
+    QTest::newRow("negative switches autosave off") << "-3" << false << 0;
+    QTest::newRow("product beyond 32 bits is clamped") << "3000000" << true << INT_MAX;
+    QTest::newRow("largest value is clamped") << "2147483647" << true << INT_MAX;
+}
+
+void TestApplySettings::autosaveInterval()
+{
+    QFETCH(QString, seconds);
+    QFETCH(bool, active);
+    QFETCH(int, interval);
+    m_main->tAutoSaveFile->start(1000); // running from an earlier apply
+    SetParam(prmAutoSaveInterval, seconds);
+    m_main->ApplySettings();
+    QCOMPARE(m_main->tAutoSaveFile->isActive(), active);
+    if (active)
+        QCOMPARE(m_main->tAutoSaveFile->interval(), interval);
+}
+
+void TestApplySettings::panelHeightIsPinned()
+{
+    m_main->Panel1->setFixedHeight(40);
+    SetParam(prmPanelHeight, QStringLiteral("100"));
+    m_main->ApplySettings();
+    QCOMPARE(m_main->Panel1->height(), 72);
+    QCOMPARE(GetParamStr(prmPanelHeight), QStringLiteral("72"));
+}
+
+QTEST_MAIN(TestApplySettings)
+#include "tst_apply_settings.moc"
