@@ -12,14 +12,17 @@
 #include "settings/app/TFormSettings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using LanguageList::Separator;
@@ -104,6 +107,7 @@ private slots:
     void labelSectionSetsRowsAndHiddenRows();
     void startCaptionFollowsTheTelegraph();
     void menuCommands();
+    void chooseLanguageFile();
     void dumpOfTheDesignTexts();
     void dumpLoadsBackUnchanged_data();
     void dumpLoadsBackUnchanged();
@@ -396,6 +400,41 @@ void TestLanguage::menuCommands()
     QCOMPARE(m_main->miSetEnglish->text(), QStringLiteral("Set English"));
     m_main->miDumpCurrentLanguageClick();
     QVERIFY(QFileInfo(LanguageDumpPath()).isFile());
+}
+
+// Answers the next file dialog that opens: picks `path` and confirms, or cancels when the path
+// is empty.
+void answerFileDialog(const QString &path)
+{
+    QTimer::singleShot(0, [path] {
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())));
+        if (path.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept(); // QFileDialog hides it
+    });
+}
+
+void TestLanguage::chooseLanguageFile()
+{
+    SetLanguage(QStringLiteral("Eng"));
+    const QString path = m_dir->filePath(QStringLiteral("ru.lng"));
+    writeLines(path, russian());
+    const Snapshot before = snapshot(m_main, m_settings);
+
+    answerFileDialog(QString());
+    m_main->miSetLanguageFileClick();
+    QVERIFY(snapshot(m_main, m_settings) == before);
+
+    answerFileDialog(path);
+    m_main->miSetLanguageFileClick();
+    QCOMPARE(QFileInfo(GetParamStr(prmLanguageFile)).canonicalFilePath(),
+             QFileInfo(path).canonicalFilePath());
+    QCOMPARE(CurrentLanguageList(), russian());
+    QCOMPARE(m_settings->windowTitle(), QStringLiteral("Настройки"));
 }
 
 // Before any language, the dump holds the design: initial texts, built-in labels and the

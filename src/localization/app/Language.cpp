@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QSaveFile>
 
 namespace {
@@ -72,8 +73,9 @@ QString LanguageDumpPath()
 
 void ApplyLanguage(const QStringList &list)
 {
-    TfMain *main = TfMain::instance();
-    TFormSettings *settings = TFormSettings::instance();
+    // The caption walks let events run, so a window may go away in the middle.
+    const QPointer<TfMain> main = TfMain::instance();
+    const QPointer<TFormSettings> settings = TFormSettings::instance();
     ApplyCaptions(main, GetLanguageSection(list, 3));
     ApplyCaptions(settings, GetLanguageSection(list, 4));
 
