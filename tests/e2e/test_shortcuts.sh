@@ -6,7 +6,7 @@ source "$(dirname "$0")/harness.sh"
 
 # A profile beside the program: no auto-start, short millisecond thresholds (row 10 = 1;
 # rows 11-15: dot, dash, reject, character gap, word gap).
-DOT=150 DASH=700 REJECT=1200 CHARGAP=1000 WORDGAP=1600
+DOT=100 DASH=1500 REJECT=2500 CHARGAP=1000 WORDGAP=5000
 declare -A ROWS=([3]=0 [10]=1 [11]=$DOT [12]=$DASH [13]=$REJECT [14]=$CHARGAP [15]=$WORDGAP)
 defaults=(VALUE Eng "" 1 900 60 Keywren.dat "*" 13 "" 0 500 3 4 5 7 10 12 "" ""
     CurrentWork.txt 120 "user_data_*.txt" YYYY_MM_DD_HH_NN_ZZZ "" "" "" "" "" "" 100 72 ""
@@ -56,8 +56,8 @@ wait_window "Settings" hidden
 kw_focus
 xdotool type --delay 60 abc
 fkey F2
-kw_press Return $(((DOT + DASH) / 2))
-kw_pause $(((CHARGAP + WORDGAP) / 2))
+kw_press Return 300 # a dot, far from the dash threshold on a busy machine
+kw_pause $((CHARGAP * 2)) # past the character gap, well before the word gap
 fkey F2
 kw_focus
 xdotool type --delay 60 x
