@@ -1,0 +1,351 @@
+// Live keying on the real main window: key events follow the real routing through the
+// window's key preview, the real decoder thread decides on the real clock (thresholds are
+// chosen far apart so the outcome does not depend on the machine's load), and the steps
+// change the real controls.
+#include "dialogs/app/TfmAbout.h"
+#include "localization/UIStrings.h"
+#include "main/TfMain.h"
+#include "morse/MorseConversion.h"
+#include "morse/MorseDictionary.h"
+#include "morse/app/TMorseThread.h"
+#include "platform/AudioOutput.h"
+#include "settings/ParamTable.h"
+#include "settings/app/TFormSettings.h"
+#include "sound/ToneImage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+
+namespace {
+
+// Counts what the key handlers ask of the audio layer.
+class RecordingAudio : public AudioOutput
+{
+public:
+    int plays = 0;
+    int stops = 0;
+    bool looped = false;
+    void play(const ToneImage &, bool loop) override
+    {
+        ++plays;
+        looped = loop;
+    }
+    void stopAll() override { ++stops; }
+};
+
+} // namespace
+
+class TestKeying : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void startAndStop();
+    void keyedCharactersAndWords();
+    void heldKeyIsOneIntervalWhateverRepeats();
+    void keyDoesNothingWhileStopped();
+    void escWithoutPlaybackDoesNothing();
+    void clearWhileHeldKeepsThePress();
+    void focusLossCountsAsRelease();
+    void stopWhileHeld();
+    void overloadCodeRunsItsCommand();
+    void commandThatCannotStartStopsTheTelegraph();
+    void conversionsRewriteTheMemo();
+    void conversionIsSafeFromReloadAndClose();
+
+private:
+    QWindow *window() const { return m_main->windowHandle(); }
+    void press(Qt::Key key = Qt::Key_Return) { QTest::keyPress(window(), key); }
+    void release(Qt::Key key = Qt::Key_Return) { QTest::keyRelease(window(), key); }
+    void start()
+    {
+        TfMain::Click(m_main->miStart);
+        QVERIFY(m_main->MorseThread);
+    }
+    // Keys one element, releasing as soon as the decoder shows it.
+    void key(const QString &element)
+    {
+        press();
+        QTRY_COMPARE(m_main->stMorseCode->text(), element);
+        release();
+    }
+
+    QTemporaryDir *m_dir = nullptr;
+    QString m_oldCwd;
+    TfMain *m_main = nullptr;
+    TfmAbout *m_about = nullptr;
+    TFormSettings *m_settings = nullptr;
+    RecordingAudio m_audio;
+};
+
+void TestKeying::init()
+{
+    m_dir = new QTemporaryDir;
+    m_oldCwd = QDir::currentPath();
+    QDir::setCurrent(m_dir->path());
+    m_main = new TfMain;
+    m_about = new TfmAbout;
+    m_settings = new TFormSettings;
+    ParamTable *table = ParamTable::instance();
+    table->Refill(ParamTable::DefaultValues());
+    // Milliseconds, far apart: a dot from 100 ms, a dash from 1000, rejected from 3000; the
+    // character ends after 1500 ms up, the word after 2500.
+    const QList<QPair<int, QString>> values = {{prmTimeMode, "1"},
+                                               {prmDotOnTime, "100"},
+                                               {prmDashOnTime, "1000"},
+                                               {prmRejectOnTime, "3000"},
+                                               {prmCharGapOffTime, "1500"},
+                                               {prmWordGapOffTime, "2500"},
+                                               {prmExtCommandOnTime, "60000"},
+                                               {prmExtCommandOffTime, "60000"},
+                                               {prmAutoStart, "0"}};
+    for (const auto &[row, value] : values)
+        table->SetParam(row, value);
+    LoadDictionaryFile(MorseCodes,
+                       QStringLiteral(KEYWREN_TEST_DATA "/tst_morse_international.dat"));
+    m_audio = RecordingAudio();
+    AudioOutput::setInstance(&m_audio);
+    KeyToneImage = std::make_shared<const QByteArray>("tone");
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+}
+
+void TestKeying::cleanup()
+{
+    if (m_main->MorseThread)
+        TfMain::Click(m_main->miStart);
+    AudioOutput::setInstance(nullptr);
+    KeyToneImage.reset();
+    MorseCodes.clear();
+    delete m_settings;
+    delete m_about;
+    delete m_main;
+    QDir::setCurrent(m_oldCwd);
+    delete m_dir;
+}
+
+void TestKeying::startAndStop()
+{
+    QCOMPARE(m_main->miStart->text(), GetUIString(uiStart));
+    QVERIFY(m_main->iKeyClose->isVisibleTo(m_main));
+    start();
+    QCOMPARE(m_main->miStart->text(), GetUIString(uiStop));
+    QVERIFY(!m_main->miExtra->menuAction()->isEnabled());
+    QVERIFY(m_main->mText->isReadOnly());
+    QVERIFY(m_main->iKeyOpen->isVisibleTo(m_main));
+    QVERIFY(!m_main->iKeyClose->isVisibleTo(m_main));
+    QCOMPARE(m_main->leHoldLabel->text(), GetUIString(uiOff));
+    QVERIFY(m_main->keying.OffActive.load());
+
+    TfMain::Click(m_main->miStart);
+    QVERIFY(!m_main->MorseThread);
+    QVERIFY(!m_main->keying.running());
+    QCOMPARE(m_main->miStart->text(), GetUIString(uiStart));
+    QVERIFY(m_main->miExtra->menuAction()->isEnabled());
+    QVERIFY(!m_main->mText->isReadOnly());
+}
+
+void TestKeying::keyedCharactersAndWords()
+{
+    start();
+    key(QStringLiteral("."));
+    QCOMPARE(m_main->stMorseSymbol->text(), QStringLiteral("."));
+    QCOMPARE(m_main->stMorseCode->text(), QString());
+    key(QStringLiteral("-"));
+    QCOMPARE(m_main->stMorseSymbol->text(), QStringLiteral(".-"));
+    QTRY_COMPARE(m_main->mText->toPlainText(), QStringLiteral("A"));
+    QCOMPARE(m_main->stMorseSymbol->text(), QString());
+    QTRY_COMPARE(m_main->mText->toPlainText(), QStringLiteral("A "));
+    key(QStringLiteral("-"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->mText->toPlainText(), QStringLiteral("A T "), 10000);
+    // The hold time shows the OFF length in milliseconds mode.
+    QVERIFY(m_main->leHold->text().contains(u'\''));
+}
+
+void TestKeying::heldKeyIsOneIntervalWhateverRepeats()
+{
+    start();
+    press();
+    const qint64 onStart = m_main->keying.OnStart.load();
+    // Presses of a key already down, with and without the auto-repeat mark, and a release
+    // marked as auto-repeat: none of them ends or restarts the interval.
+    press();
+    QKeyEvent repeatedRelease(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(window(), &repeatedRelease);
+    QKeyEvent repeatedPress(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(window(), &repeatedPress);
+    QVERIFY(m_main->keying.OnActive.load());
+    QCOMPARE(m_main->keying.OnStart.load(), onStart);
+    QCOMPARE(m_audio.plays, 1);
+    QVERIFY(m_audio.looped);
+    QCOMPARE(m_main->leHoldLabel->text(), GetUIString(uiOn));
+    QTRY_COMPARE(m_main->stMorseCode->text(), QStringLiteral("."));
+    release();
+    QCOMPARE(m_audio.stops, 1);
+    QCOMPARE(m_main->stMorseSymbol->text(), QStringLiteral("."));
+    QCOMPARE(m_main->leHold->text(), QStringLiteral("0"));
+    QVERIFY(m_main->keying.OffActive.load());
+}
+
+void TestKeying::keyDoesNothingWhileStopped()
+{
+    press();
+    QTest::qWait(150);
+    release();
+    QCOMPARE(m_audio.plays, 0);
+    QCOMPARE(m_audio.stops, 0);
+    QVERIFY(!m_main->keying.running());
+    QVERIFY(m_main->iKeyClose->isVisibleTo(m_main));
+    QCOMPARE(m_main->stMorseSymbol->text(), QString());
+}
+
+void TestKeying::escWithoutPlaybackDoesNothing()
+{
+    start();
+    press(Qt::Key_Escape);
+    release(Qt::Key_Escape);
+    QCOMPARE(m_audio.stops, 0);
+    QVERIFY(m_main->keying.OffActive.load());
+}
+
+void TestKeying::clearWhileHeldKeepsThePress()
+{
+    start();
+    m_main->mText->setPlainText(QStringLiteral("old"));
+    press();
+    QTRY_COMPARE(m_main->stMorseCode->text(), QStringLiteral("."));
+    QTest::keyClick(window(), Qt::Key_F4); // Clear Text
+    QCOMPARE(m_main->mText->toPlainText(), QString());
+    QCOMPARE(m_main->stMorseCode->text(), QString());
+    QVERIFY(m_main->keying.OnActive.load());
+    release();
+    // The press had reached a dot: the dot is collected although the box was cleared.
+    QCOMPARE(m_main->stMorseSymbol->text(), QStringLiteral("."));
+    QTRY_COMPARE(m_main->mText->toPlainText(), QStringLiteral("E"));
+}
+
+void TestKeying::focusLossCountsAsRelease()
+{
+    start();
+    press();
+    QTRY_COMPARE(m_main->stMorseCode->text(), QStringLiteral("."));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QTRY_VERIFY(m_main->keying.OffActive.load());
+    QCOMPARE(m_audio.stops, 1);
+    QCOMPARE(m_main->stMorseSymbol->text(), QStringLiteral("."));
+    // The release that arrives later changes nothing; the next press starts a new interval.
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    release();
+    QCOMPARE(m_audio.stops, 1);
+    key(QStringLiteral("."));
+    QCOMPARE(m_main->stMorseSymbol->text(), QStringLiteral(".."));
+    QTRY_COMPARE(m_main->mText->toPlainText(), QStringLiteral("I"));
+}
+
+void TestKeying::stopWhileHeld()
+{
+    start();
+    press();
+    QTRY_COMPARE(m_main->stMorseCode->text(), QStringLiteral("."));
+    TfMain::Click(m_main->miStart);
+    QCOMPARE(m_audio.stops, 1);
+    QVERIFY(!m_main->keying.running());
+    QCOMPARE(m_main->stMorseCode->text(), QStringLiteral("."));
+    QVERIFY(m_main->iKeyClose->isVisibleTo(m_main));
+    release();
+    QCOMPARE(m_main->stMorseSymbol->text(), QString());
+    QCOMPARE(m_audio.stops, 1);
+}
+
+void TestKeying::overloadCodeRunsItsCommand()
+{
+    const QString marker = m_dir->filePath(QStringLiteral("ran"));
+    SetParam(prmOverloadCode1, QStringLiteral(".."));
+    SetParam(prmOverloadCommand1, QStringLiteral("\"/usr/bin/touch\" ") + marker);
+    start();
+    key(QStringLiteral("."));
+    key(QStringLiteral("."));
+    QTRY_VERIFY(QFile::exists(marker));
+    QCOMPARE(m_main->stMorseSymbol->text(), QString());
+    QTest::qWait(200);
+    QCOMPARE(m_main->mText->toPlainText(), QString()); // "I" is not printed
+    QVERIFY(m_main->MorseThread);
+}
+
+void TestKeying::commandThatCannotStartStopsTheTelegraph()
+{
+    SetParam(prmExtCommandOffTime, QStringLiteral("200"));
+    SetParam(prmExtCommandOff, QStringLiteral("/nonexistent/keywren-test-program"));
+    QString shown;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&shown] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    closer.start(20);
+    start();
+    QTRY_VERIFY(!shown.isEmpty());
+    QVERIFY2(
+        shown.startsWith(QStringLiteral("Failed to execute /nonexistent/keywren-test-program : ")),
+        qPrintable(shown));
+    QVERIFY(!m_main->MorseThread);
+    QVERIFY(!m_main->keying.running());
+    QCOMPARE(m_main->miStart->text(), GetUIString(uiStart));
+    QVERIFY(m_main->miExtra->menuAction()->isEnabled());
+}
+
+void TestKeying::conversionsRewriteTheMemo()
+{
+    m_main->mText->setPlainText(QStringLiteral("AB CD\n<SK>"));
+    TfMain::Click(m_main->miConvertTextToMorse);
+    // The line break joins CD and <SK> into one word, converted letter by letter.
+    QCOMPARE(m_main->mText->toPlainText(), QStringLiteral(".- -...    -.-. -.. ... -.-"));
+    QCOMPARE(m_main->mText->textCursor().position(), m_main->mText->toPlainText().size());
+    QVERIFY(m_main->miStart->isEnabled());
+    TfMain::Click(m_main->miConvertMorseToText);
+    QCOMPARE(m_main->mText->toPlainText(), QStringLiteral("AB CDSK"));
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+void TestKeying::conversionIsSafeFromReloadAndClose()
+{
+    QString text;
+    for (int i = 0; i < 40000; ++i)
+        text += QStringLiteral("CQ DE K1ABC ");
+    m_main->mText->setPlainText(text);
+    const QString expected = QString::fromUtf8(TextToMorse(text.toUtf8(), MorseCodes));
+    // Both fire at the conversion's first slice of event processing, if it is long enough
+    // to have one; the outcome must be the same either way.
+    QTimer::singleShot(0, [] { MorseCodes.clear(); });
+    QTimer::singleShot(0, m_main, &QWidget::close);
+    TfMain::Click(m_main->miConvertTextToMorse);
+    const QString morse = m_main->mText->toPlainText();
+    QVERIFY(
+        morse.startsWith(QStringLiteral("-.-. --.-    -.. .    -.- .---- .- -... -.-.    -.-.")));
+    QCOMPARE(morse, expected);
+    QTRY_VERIFY(!m_main->isVisible());
+    QFile work(QStringLiteral("CurrentWork.txt"));
+    QVERIFY(work.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(work.readAll()), morse);
+}
+
+QTEST_MAIN(TestKeying)
+#include "tst_keying.moc"
