@@ -403,12 +403,14 @@ void TestLanguage::menuCommands()
 }
 
 // Answers the next file dialog that opens: picks `path` and confirms, or cancels when the path
-// is empty.
-void answerFileDialog(const QString &path)
+// is empty. `openedOn` receives the file the dialog showed selected when it opened.
+void answerFileDialog(const QString &path, QString *openedOn = nullptr)
 {
-    QTimer::singleShot(0, [path] {
+    QTimer::singleShot(0, [path, openedOn] {
         QFileDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())));
+        if (openedOn)
+            *openedOn = dialog->selectedFiles().value(0);
         if (path.isEmpty()) {
             dialog->reject();
             return;
@@ -435,6 +437,14 @@ void TestLanguage::chooseLanguageFile()
              QFileInfo(path).canonicalFilePath());
     QCOMPARE(CurrentLanguageList(), russian());
     QCOMPARE(m_settings->windowTitle(), QStringLiteral("Настройки"));
+
+    // The dialog opens on the file it last held.
+    QString openedOn;
+    const Snapshot russianState = snapshot(m_main, m_settings);
+    answerFileDialog(QString(), &openedOn);
+    m_main->miSetLanguageFileClick();
+    QCOMPARE(QFileInfo(openedOn).fileName(), QStringLiteral("ru.lng"));
+    QVERIFY(snapshot(m_main, m_settings) == russianState);
 }
 
 // Before any language, the dump holds the design: initial texts, built-in labels and the

@@ -8,12 +8,12 @@
 #include "platform/KeywrenError.h"
 #include "settings/ParamTable.h"
 #include "settings/ProfilePaths.h"
+#include "settings/app/SharedFileDialog.h"
 #include "settings/app/TFormSettings.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
@@ -23,8 +23,6 @@ namespace {
 
 // The current language list ("mLocalization").
 QStringList g_localization;
-// What the language-file dialog opens on: the file it last held.
-QString g_lastLanguageFile;
 
 // Shows the busy cursor for as long as it lives, so every way out restores the cursor.
 class BusyCursor
@@ -145,13 +143,13 @@ void LoadLanguageFile(const QString &path)
 
 void ChooseLanguageFile()
 {
-    // No filter and no title; the dialog opens on the file it last held.
-    const QString path =
-        QFileDialog::getOpenFileName(TFormSettings::instance(), QString(), g_lastLanguageFile);
-    if (path.isEmpty())
+    // The settings window's open dialog, shared with the grid's file editor: no filter, no
+    // title, and it opens on the file name it last held, whichever use set it.
+    TFormSettings *settings = TFormSettings::instance();
+    if (!settings || !settings->OpenDialog1)
         return;
-    g_lastLanguageFile = path;
-    LoadLanguageFile(path);
+    if (settings->OpenDialog1->Execute())
+        LoadLanguageFile(settings->OpenDialog1->FileName);
 }
 
 QString BuildLanguageDump()
