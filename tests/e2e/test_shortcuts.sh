@@ -24,11 +24,12 @@ fkey() {
     kw_pause 400
 }
 
-# Waits until a window with exactly this title is shown (want=shown) or none is (want=hidden).
+# Waits until a window with this title is shown (want=shown) or none is (want=hidden). The
+# window system may add the application's name to a title ("Settings — Keywren").
 wait_window() {
     local title=$1 want=$2 i found
     for i in $(seq 50); do
-        found=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1 || true)
+        found=$(xdotool search --onlyvisible --name "^$title( |\$)" 2>/dev/null | head -n 1 || true)
         if [ "$want" = shown ] && [ -n "$found" ]; then return 0; fi
         if [ "$want" = hidden ] && [ -z "$found" ]; then return 0; fi
         sleep 0.1

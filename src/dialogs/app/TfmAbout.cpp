@@ -113,8 +113,7 @@ TfmAbout::~TfmAbout()
 void TfmAbout::FillAboutBox()
 {
     Label1->setText(ProgramInfo::ProductName + QStringLiteral(" v") + ProgramInfo::ProgramVersion);
-    Label2->setText(QStringLiteral("Release ") + ProgramInfo::ProgramVersion +
-                    QStringLiteral(", telegraph key and Morse workbench"));
+    Label2->setText(QStringLiteral("Release ") + ProgramInfo::ProgramVersion);
     setWindowTitle(QStringLiteral("Keywren About"));
     Memo1->setPlainText(DescriptionText);
     // start() drops a query of an earlier fill: its answer would be stale.
