@@ -1,11 +1,13 @@
 #include "main/CommandGuard.h"
 
+#include "settings/ProgramInfo.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
 void ShowErrorReport(QWidget *parent, const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message,
+    QMessageBox box(QMessageBox::Critical, ProgramInfo::ProductName, message,
                     QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
