@@ -48,15 +48,22 @@ struct Recording
     std::vector<Block> blocks;
 };
 
-// Latest time at which sample i can have reached the monitor.
-double sampleTime(const Recording &r, size_t i)
+// Latest time at which each sample can have reached the monitor: for block j,
+// arrival_j − (end_j − 1 − i)/rate bounds every sample i before end_j; the tightest bound over
+// the blocks of the following second is taken (further on, clock drift would creep in).
+std::vector<double> sampleTimes(const Recording &r)
 {
-    double best = 1e300;
-    auto it = std::upper_bound(r.blocks.begin(), r.blocks.end(), i,
-                               [](size_t v, const Block &b) { return v < b.end; });
-    for (int k = 0; it != r.blocks.end() && k < 200; ++it, ++k)
-        best = std::min(best, it->arrival - double(it->end - 1 - i) / Rate);
-    return best;
+    std::vector<double> times(r.samples.size());
+    size_t begin = 0;
+    for (size_t k = 0; k < r.blocks.size(); ++k) {
+        double offset = 1e300; // min over the window of arrival − (end − 1)/rate
+        for (size_t j = k; j < r.blocks.size() && r.blocks[j].end < r.blocks[k].end + Rate; ++j)
+            offset = std::min(offset, r.blocks[j].arrival - double(r.blocks[j].end - 1) / Rate);
+        for (size_t i = begin; i < r.blocks[k].end; ++i)
+            times[i] = offset + double(i) / Rate;
+        begin = r.blocks[k].end;
+    }
+    return times;
 }
 
 double percentile(std::vector<double> v, double p)
@@ -150,6 +157,7 @@ int main(int argc, char **argv)
     XCloseDisplay(display);
 
     std::lock_guard lock(rec.mutex);
+    const std::vector<double> times = sampleTimes(rec);
     std::vector<double> onLatency, offLatency;
     int wrongStarts = 0;
     for (int p = 0; p < presses; ++p) {
@@ -160,7 +168,7 @@ int main(int argc, char **argv)
         bool sounding = false;
         size_t quiet = 0;
         for (size_t i = 0; i < rec.samples.size(); ++i) {
-            const double t = sampleTime(rec, i);
+            const double t = times[i];
             if (t < downs[size_t(p)])
                 continue;
             if (t >= windowEnd)
@@ -182,8 +190,8 @@ int main(int argc, char **argv)
             ++wrongStarts;
             continue;
         }
-        const double on = (sampleTime(rec, first) - downs[size_t(p)]) * 1000;
-        const double off = (sampleTime(rec, last) - ups[size_t(p)]) * 1000;
+        const double on = (times[first] - downs[size_t(p)]) * 1000;
+        const double off = (times[last] - ups[size_t(p)]) * 1000;
         onLatency.push_back(on);
         offLatency.push_back(off);
         if (starts != 1)
