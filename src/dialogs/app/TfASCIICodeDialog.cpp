@@ -80,6 +80,30 @@ TfASCIICodeDialog::TfASCIICodeDialog(QWidget *parent) : QDialog(parent)
     setTabOrder(cbVirtualKeyCode, bChooseKeyBoardButton);
     setTabOrder(bChooseKeyBoardButton, bbOk);
     setTabOrder(bbOk, bbCancel);
+    fitToFonts();
+}
+
+// The design sizes are minimums: where the fonts need more room (another platform's font, a
+// long translated caption) the controls grow and everything right of them moves along.
+void TfASCIICodeDialog::fitToFonts()
+{
+    auto row = [](std::initializer_list<QWidget *> widgets, int gap) {
+        QWidget *previous = nullptr;
+        for (QWidget *w : widgets) {
+            QRect g = w->geometry();
+            if (previous)
+                g.moveLeft(qMax(g.left(), previous->geometry().right() + 1 + gap));
+            g.setWidth(qMax(g.width(), w->sizeHint().width()));
+            w->setGeometry(g);
+            previous = w;
+        }
+    };
+    row({lDecCode, cbDecCode, lHexCode, cbHexCode, lCharCode, cbCharCode, lVirtualKeyCode,
+         cbVirtualKeyCode},
+        6);
+    row({bChooseKeyBoardButton, bbOk, bbCancel}, 14);
+    const int right = qMax(cbVirtualKeyCode->geometry().right(), bbCancel->geometry().right());
+    setFixedSize(qMax(523, right + 9), 94);
 }
 
 qint32 TfASCIICodeDialog::ShowForCode(qint32 code)
@@ -88,6 +112,7 @@ qint32 TfASCIICodeDialog::ShowForCode(qint32 code)
     bChooseKeyBoardButton->setText(KeyDialogChooseText);
     bbOk->setText(KeyDialogOkText);
     bbCancel->setText(KeyDialogCancelText);
+    fitToFonts();
     if (code >= 0 && code <= 255)
         SelectCode(code);
     WaitingForKey = false;

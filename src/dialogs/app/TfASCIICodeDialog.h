@@ -52,6 +52,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void fitToFonts();
+
     bool WaitingForKey = false;
     QString SavedButtonCaption;
 };
