@@ -62,6 +62,7 @@ private slots:
 
     void reloadSavesTypedTextToItsOwnFileFirst();
     void reloadOfSamePathKeepsTypedText();
+    void applyStepKeepsTypedText();
     void reloadWithUnchangedMemoWritesNothing();
 
     void autosaveNames_data();
@@ -212,6 +213,22 @@ void TestWorkPersistence::reloadOfSamePathKeepsTypedText()
     m_main->LoadCurrentWork();
     QCOMPARE(m_main->mText->toPlainText(), QStringLiteral("saved and more"));
     QCOMPARE(readFile(path("CurrentWork.txt")), QByteArray("saved and more"));
+}
+
+// The same through the whole apply step (Set Current), as the user meets it.
+void TestWorkPersistence::applyStepKeepsTypedText()
+{
+    writeFile(path("CurrentWork.txt"), "before");
+    writeFile(path("next.txt"), "next file");
+    SetParam(prmAutoStart, QStringLiteral("0"));
+    m_main->ApplySettings();
+    QCOMPARE(m_main->mText->toPlainText(), QStringLiteral("before"));
+    m_main->mText->setPlainText(QStringLiteral("before\nand typed since"));
+    SetParam(prmCurrentWorkPath, QStringLiteral("next.txt"));
+    m_main->ApplySettings();
+    m_main->tAutoSaveFile->stop();
+    QCOMPARE(readFile(path("CurrentWork.txt")), QByteArray("before\r\nand typed since"));
+    QCOMPARE(m_main->mText->toPlainText(), QStringLiteral("next file"));
 }
 
 // Only a changed memo is saved first: a file changed by someone else is loaded, not overwritten.
