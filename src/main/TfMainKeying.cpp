@@ -66,9 +66,6 @@ private:
     TfMain &m_window;
 };
 
-using Conversion = QByteArray (*)(const QByteArray &, const TMorseCodesArray &,
-                                  const ConversionYield &);
-
 void runConversion(TfMain &window, Conversion convert)
 {
     // A conversion lets events run; a second one started from them would interleave with it.

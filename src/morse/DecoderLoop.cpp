@@ -2,6 +2,17 @@
 
 #include <chrono>
 
+namespace {
+// A step whose text shares no data with the original: the two threads then never touch the
+// same string's reference count (Qt's own code, which a sanitizer cannot follow, would).
+DecoderStep detached(const DecoderStep &step)
+{
+    DecoderStep copy = step;
+    copy.text = QString(step.text.constData(), step.text.size());
+    return copy;
+}
+} // namespace
+
 DecoderLoop::DecoderLoop(KeyingState &state, const DecoderSettings &settings)
     : m_decoder(state, settings)
 {
@@ -39,7 +50,7 @@ bool DecoderLoop::handOver(const DecoderStep &step)
         std::lock_guard lock(m_mutex);
         if (m_stop)
             return false;
-        m_pending = step;
+        m_pending = detached(step);
         m_taken = false;
         m_done = false;
     }
@@ -82,7 +93,7 @@ bool DecoderLoop::runPendingStep(const Execute &execute)
         std::lock_guard lock(m_mutex);
         if (!m_pending || m_taken || m_done)
             return false;
-        step = *m_pending;
+        step = detached(*m_pending);
         m_taken = true;
     }
     // The worker waits meanwhile; the step may itself ask the loop to stop.

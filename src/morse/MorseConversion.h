@@ -9,6 +9,10 @@
 // thread can process pending events without paying for it on every character.
 using ConversionYield = std::function<void()>;
 
+// The signature of both conversions.
+using Conversion = QByteArray (*)(const QByteArray &, const TMorseCodesArray &,
+                                  const ConversionYield &);
+
 // The interval between two calls of a ConversionYield.
 inline constexpr int ConversionSliceMs = 15;
 

@@ -1,0 +1,261 @@
+// The decoder loop on real threads: a std::thread runs the loop, the test thread plays the GUI
+// thread (it runs the handed-over steps and makes the key changes). Also built with
+// ThreadSanitizer, which checks the hand-over and the shared keying state for data races.
+#include "morse/DecoderLoop.h"
+#include "morse/MorseDictionary.h"
+
+#include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#if defined(__SANITIZE_THREAD__)
+// Qt is not built with ThreadSanitizer: QtTest's watchdog thread synchronises inside Qt's own
+// code, where the sanitizer cannot see it. Reports from there are not about the code tested.
+extern "C" const char *__tsan_default_suppressions()
+{
+    return "race:QWaitCondition::~QWaitCondition\n"
+           "race:libQt6Test.so\n";
+}
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// What the GUI thread owns: its queue of "run the pending step" notifications and the window.
+class FakeGui
+{
+public:
+    explicit FakeGui(DecoderLoop &loop) : m_loop(loop)
+    {
+        loop.setNotify([this] {
+            {
+                std::lock_guard lock(m_mutex);
+                ++m_notifications;
+            }
+            m_cv.notify_all();
+        });
+    }
+
+    // Runs handed-over steps until `until`.
+    void serve(Clock::time_point until, const DecoderLoop::Execute &execute)
+    {
+        for (;;) {
+            std::unique_lock lock(m_mutex);
+            if (!m_cv.wait_until(lock, until, [this] { return m_notifications > 0; }))
+                return;
+            --m_notifications;
+            lock.unlock();
+            m_loop.runPendingStep(execute);
+        }
+    }
+
+    // Waits until a step has been published and not run.
+    bool waitForNotification(Clock::duration timeout)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_cv.wait_for(lock, timeout, [this] { return m_notifications > 0; });
+    }
+
+private:
+    DecoderLoop &m_loop;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    int m_notifications = 0;
+};
+
+void keyDown(KeyingState &state, DecoderLoop &loop)
+{
+    state.OffActive = false;
+    state.OnStart = KeyingState::now();
+    state.OnActive = true;
+    state.ExtOnFired = false;
+    loop.wake();
+}
+
+void keyUp(KeyingState &state, DecoderLoop &loop)
+{
+    state.OnActive = false;
+    const qint64 now = KeyingState::now();
+    state.OnStart = now;
+    state.OffStart = now;
+    state.OffActive = true;
+    state.ExtOffFired = false;
+    state.CharGapMark = state.WordGapMark = state.ExtOffMark = state.ExtOnMark = 0;
+    loop.wake();
+}
+
+void startState(KeyingState &state)
+{
+    const qint64 now = KeyingState::now();
+    state.OnStart = state.OffStart = state.HoldShownAt = now;
+    state.OnActive = false;
+    state.OffActive = true;
+}
+
+} // namespace
+
+class TestDecoderThreads : public QObject
+{
+    Q_OBJECT
+private slots:
+    void keyedCharacterDecodesOnRealThreads();
+    void stopWithdrawsAStepTheGuiNeverRuns();
+    void stepMayStopTheLoopItRunsFor();
+    void keyChangesRaceTheDecoder();
+};
+
+void TestDecoderThreads::keyedCharacterDecodesOnRealThreads()
+{
+    // Thresholds far apart, so a slow (sanitized, loaded) run still lands in every window.
+    DecoderSettings settings;
+    settings.TimeMode = 1;
+    settings.DotTime = 30;
+    settings.DashTime = 200;
+    settings.RejectTime = 900;
+    settings.CharGapTime = 600;
+    settings.WordGapTime = 1200;
+    KeyingState state;
+    startState(state);
+    DecoderLoop loop(state, settings);
+    FakeGui gui(loop);
+    TMorseCodesArray dictionary;
+    dictionary.loadFromBytes("A .-\n");
+
+    QString element, collected, memo;
+    QStringList order;
+    const DecoderLoop::Execute execute = [&](const DecoderStep &s) {
+        order << QString::number(s.kind);
+        switch (s.kind) {
+        case DecoderStep::ClearCodeElement:
+            element.clear();
+            break;
+        case DecoderStep::ShowCodeElement:
+            if (state.OnActive.load() && state.OnStart.load() == s.interval)
+                element = s.text;
+            break;
+        case DecoderStep::AppendWordSpace:
+            if (!memo.isEmpty() && !memo.endsWith(u' '))
+                memo += u' ';
+            break;
+        case DecoderStep::DecodeCollectedCode:
+            if (!collected.isEmpty()) {
+                const auto symbol = dictionary.FindSymbolByCode(collected.toUtf8());
+                memo += symbol ? QString::fromUtf8(*symbol) : QStringLiteral("*");
+                collected.clear();
+            }
+            break;
+        default:
+            break;
+        }
+    };
+    auto release = [&] {
+        keyUp(state, loop);
+        collected += element;
+        element.clear();
+    };
+
+    std::thread worker([&loop] { loop.run(); });
+    const auto t0 = Clock::now();
+    gui.serve(t0 + 50ms, execute);
+    keyDown(state, loop);
+    gui.serve(t0 + 150ms, execute); // a dot: 100 ms
+    release();
+    gui.serve(t0 + 350ms, execute);
+    keyDown(state, loop);
+    gui.serve(t0 + 850ms, execute); // a dash: 500 ms
+    release();
+    gui.serve(t0 + 850ms + 1600ms, execute); // past the character and the word gap
+    loop.requestStop();
+    worker.join();
+
+    QCOMPARE(collected, QString());
+    QCOMPARE(memo, QStringLiteral("A "));
+}
+
+void TestDecoderThreads::stopWithdrawsAStepTheGuiNeverRuns()
+{
+    KeyingState state;
+    startState(state);
+    DecoderLoop loop(state, DecoderSettings{});
+    FakeGui gui(loop);
+    std::atomic<int> ran{0};
+    std::thread worker([&loop] { loop.run(); });
+    // The first step (clearing the element box) is published at once; nobody runs it.
+    QVERIFY(gui.waitForNotification(10s));
+    loop.requestStop();
+    worker.join(); // returns: the worker no longer waits for the GUI thread
+    QVERIFY(!loop.runPendingStep([&ran](const DecoderStep &) { ++ran; }));
+    QCOMPARE(ran.load(), 0);
+}
+
+void TestDecoderThreads::stepMayStopTheLoopItRunsFor()
+{
+    KeyingState state;
+    startState(state);
+    DecoderSettings settings;
+    settings.TimeMode = 1;
+    settings.ExtOffTime = 20;
+    settings.ExtOffCommand = QStringLiteral("fails");
+    DecoderLoop loop(state, settings);
+    FakeGui gui(loop);
+    std::atomic<int> commands{0};
+    std::thread worker([&loop] { loop.run(); });
+    // As a failed command does: the step asks the loop to end, and returns.
+    gui.serve(Clock::now() + 500ms, [&](const DecoderStep &s) {
+        if (s.kind == DecoderStep::RunExtCommand) {
+            ++commands;
+            loop.requestStop();
+        }
+    });
+    worker.join();
+    QCOMPARE(commands.load(), 1);
+    QVERIFY(loop.stopRequested());
+}
+
+void TestDecoderThreads::keyChangesRaceTheDecoder()
+{
+    DecoderSettings settings;
+    settings.TimeMode = 1;
+    settings.DotTime = 1;
+    settings.DashTime = 2;
+    settings.RejectTime = 3;
+    settings.CharGapTime = 1;
+    settings.WordGapTime = 2;
+    settings.LabelsUpdateTime = 1;
+    settings.ExtOnTime = 2;
+    settings.ExtOffTime = 3;
+    settings.ExtOnCommand = QStringLiteral("on");
+    settings.ExtOffCommand = QStringLiteral("off");
+    for (int round = 0; round < 10; ++round) {
+        KeyingState state;
+        startState(state);
+        DecoderLoop loop(state, settings);
+        FakeGui gui(loop);
+        std::atomic<bool> keying{true};
+        std::atomic<int> steps{0};
+        std::thread worker([&loop] { loop.run(); });
+        // Key changes from another thread as fast as it can make them.
+        std::thread keyer([&] {
+            bool down = false;
+            while (keying.load()) {
+                down ? keyUp(state, loop) : keyDown(state, loop);
+                down = !down;
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
+        });
+        gui.serve(Clock::now() + 60ms, [&steps](const DecoderStep &) { ++steps; });
+        loop.requestStop();
+        worker.join();
+        keying = false;
+        keyer.join();
+        QVERIFY(steps.load() > 0);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestDecoderThreads)
+#include "tst_decoder_threads.moc"
