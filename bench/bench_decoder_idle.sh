@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# CPU use of the whole keywren process while the telegraph runs and nobody keys: the decoder
+# must sleep until its next deadline instead of spinning. Target: at most 0.5% of one core.
+# Usage: bench/bench_decoder_idle.sh [path/to/keywren]   (default: build/release/keywren)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+export KEYWREN_BIN=${1:-${KEYWREN_BIN:-$here/../build/release/keywren}}
+export KEYWREN_SOURCE=$here/..
+[ -x "$KEYWREN_BIN" ] || { echo "no keywren at $KEYWREN_BIN" >&2; exit 2; }
+source "$here/../tests/e2e/harness.sh"
+
+SECONDS_MEASURED=${BENCH_SECONDS:-10}
+kw_start                       # the default profile starts the telegraph at once
+kw_pause 2000                  # settle: start-up work is not the idle cost
+ticks() { awk '{ print $14 + $15 }' "/proc/$KW_PID/stat"; }
+hz=$(getconf CLK_TCK)
+before=$(ticks)
+t0=$(date +%s.%N)
+sleep "$SECONDS_MEASURED"
+after=$(ticks)
+t1=$(date +%s.%N)
+threads=$(ls "/proc/$KW_PID/task" | wc -l)
+kw_close
+awk -v b="$before" -v a="$after" -v hz="$hz" -v t0="$t0" -v t1="$t1" -v n="$threads" 'BEGIN {
+    cpu = (a - b) / hz; wall = t1 - t0
+    printf "idle telegraph: %.3f s CPU in %.2f s = %.2f%% of one core (%d threads)\n",
+        cpu, wall, 100 * cpu / wall, n }'
