@@ -3,16 +3,44 @@
 #include "dialogs/app/TfmAbout.h"
 #include "main/CommandGuard.h"
 #include "main/TfMain.h"
+#include "platform/app/PulseAudioOutput.h"
 #include "platform/app/SdlAudioOutput.h"
 #include "settings/app/TFormSettings.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int RunKeywren(QApplication &app)
 {
     app.setQuitOnLastWindowClosed(false);
     // The sound device is opened once, before any window can key a tone.
-    auto audio = std::make_unique<SdlAudioOutput>();
+    std::unique_ptr<AudioOutput> audio;
+#if KEYWREN_HAVE_PULSE
+    // PulseAudio unless SDL is asked for (KEYWREN_AUDIO=sdl, or an SDL driver that is not
+    // PulseAudio's, as in the tests); SDL when no server answers.
+    const QByteArray forced = qgetenv("KEYWREN_AUDIO");
+    const QByteArray sdlDriver = qgetenv("SDL_AUDIODRIVER");
+    if (forced == "pulse" ||
+        (forced != "sdl" &&
+         (sdlDriver.isEmpty() || sdlDriver == "pulseaudio" || sdlDriver == "pulse"))) {
+        auto pulse = std::make_unique<PulseAudioOutput>();
+        if (pulse->isOpen()) {
+            std::fprintf(stderr, "Keywren: sound through PulseAudio (%d Hz, %d-sample buffer).\n",
+                         pulse->rate(), pulse->bufferSamples());
+            audio = std::move(pulse);
+        } else {
+            std::fprintf(stderr, "Keywren: no PulseAudio server (%s); trying SDL audio.\n",
+                         pulse->failure().c_str());
+        }
+    }
+#endif
+    if (!audio) {
+        auto sdl = std::make_unique<SdlAudioOutput>();
+        if (sdl->isOpen())
+            std::fprintf(stderr, "Keywren: sound through SDL audio (%d Hz, %d-sample period).\n",
+                         sdl->rate(), sdl->periodSamples());
+        audio = std::move(sdl);
+    }
     AudioOutput::setInstance(audio.get());
     auto *fMain = new TfMain;
     auto *fmAbout = new TfmAbout;
