@@ -117,8 +117,11 @@ void SetLanguage(const QString &name)
         language = BuiltinLanguage::Russian;
     else if (name != QStringLiteral("Eng"))
         outcome = QStringLiteral("Eng");
-    g_localization = BuiltinLanguageList(language);
-    ApplyLanguage(g_localization);
+    // Applied from a list of its own: events run during the caption walks may replace the
+    // current list.
+    const QStringList &chosen = BuiltinLanguageList(language);
+    g_localization = chosen;
+    ApplyLanguage(chosen);
     SetParam(prmLanguageFile, outcome);
 }
 
@@ -137,7 +140,7 @@ void LoadLanguageFile(const QString &path)
     if (lines.size() != LanguageListLineCount())
         return;
     g_localization = lines;
-    ApplyLanguage(g_localization);
+    ApplyLanguage(lines);
     SetParam(prmLanguageFile, path);
 }
 
