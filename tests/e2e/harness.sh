@@ -34,19 +34,18 @@ kw_fail() {
 }
 
 # Starts a private X server (auto-repeat on, as a user has it, unless KW_XVFB_ARGS says -r).
+# Xvfb picks a free display itself (-displayfd), so tests running side by side never share one.
 kw_start_x() {
-    local n
-    for n in $(seq 90 140); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1024x768x24 ${KW_XVFB_ARGS:-} >/dev/null 2>&1 &
-        KW_XVFB_PID=$!
-        export DISPLAY=":$n"
-        local i
-        for i in $(seq 50); do
+    Xvfb -displayfd 3 -screen 0 1024x768x24 ${KW_XVFB_ARGS:-} 3>"$KW_ROOT/display" >/dev/null 2>&1 &
+    KW_XVFB_PID=$!
+    local i
+    for i in $(seq 100); do
+        if [ -s "$KW_ROOT/display" ]; then
+            export DISPLAY=":$(head -n 1 "$KW_ROOT/display")"
             xdpyinfo >/dev/null 2>&1 && return 0
-            sleep 0.1
-        done
-        kill "$KW_XVFB_PID" 2>/dev/null || true
+        fi
+        kill -0 "$KW_XVFB_PID" 2>/dev/null || break
+        sleep 0.1
     done
     kw_fail "no X server could be started"
 }
