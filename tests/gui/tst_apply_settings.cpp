@@ -117,8 +117,7 @@ void TestApplySettings::decoderTakesOverAChangedDotTime()
     SetParam(prmRejectOnTime, QStringLiteral("9000"));
     SetParam(prmAutoStart, QStringLiteral("1"));
     m_main->ApplySettings();
-    if (!m_main->keying.running())
-        QSKIP("the Start/Stop command does not start the decoder in this build");
+    QVERIFY(m_main->keying.running());
     QCOMPARE(m_main->miStart->text(), GetUIString(uiStop));
 
     // Applied again while running: restarted with the new dot time.

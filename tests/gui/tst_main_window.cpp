@@ -213,8 +213,8 @@ void TestMainWindow::closingWhileRunningStopsFirst()
     // Start the telegraph with the real Start command, then close: Stop runs before the work is
     // saved, so the window is back in the stopped state with the Start caption.
     m_main->miStart->trigger();
-    if (!m_main->keying.running())
-        QSKIP("the Start command is not available in this build");
+    QVERIFY(m_main->keying.running());
+    QVERIFY(m_main->MorseThread != nullptr);
     m_main->FormClose();
     QVERIFY(!m_main->keying.running());
     QVERIFY(m_main->MorseThread == nullptr);
