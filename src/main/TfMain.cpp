@@ -108,6 +108,12 @@ void TfMain::createControls()
     leHoldLabel->setObjectName(QStringLiteral("leHoldLabel"));
     leHoldLabel->setGeometry(0, 0, 22, 15);
     leHoldLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    {
+        // "OFF" must fit the 22 pixels left of the hold time in any font.
+        QFont f = leHoldLabel->font();
+        f.setPixelSize(11);
+        leHoldLabel->setFont(f);
+    }
     leHold = new QLineEdit(QStringLiteral("0"), Panel1);
     leHold->setObjectName(QStringLiteral("leHold"));
     leHold->setGeometry(24, 0, 64, 15);
@@ -125,7 +131,9 @@ void TfMain::createControls()
 
     lML = new QLabel(QStringLiteral("Morse-code"), Panel1);
     lML->setObjectName(QStringLiteral("lML"));
-    lML->setGeometry(96, 0, 64, 15);
+    // Headings may grow to the right where nothing else sits, so longer captions (other
+    // fonts, other languages) are not cut off.
+    lML->setGeometry(96, 0, 298, 15);
 
     Panel2 = new QWidget(Panel1);
     Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -147,11 +155,11 @@ void TfMain::createControls()
 
     lKeyPos = new QLabel(QStringLiteral("Key position"), Panel1);
     lKeyPos->setObjectName(QStringLiteral("lKeyPos"));
-    lKeyPos->setGeometry(2, 29, 65, 15);
+    lKeyPos->setGeometry(2, 29, 200, 15);
     lKeyPos->hide();
     lText = new QLabel(QStringLiteral("Text"), Panel1);
     lText->setObjectName(QStringLiteral("lText"));
-    lText->setGeometry(2, 53, 22, 15);
+    lText->setGeometry(2, 53, 200, 15);
 
     panel->stretchRight = stMorseSymbol;
     panel->anchoredBottom = {lKeyPos, lText};

@@ -68,12 +68,12 @@ void TestMainWindow::controlsAsDesigned_data()
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<bool>("hiddenAtStart");
     QTest::newRow("hold time") << "leHold" << QRect(24, 0, 64, 15) << false;
-    QTest::newRow("code heading") << "lML" << QRect(96, 0, 64, 15) << false;
+    QTest::newRow("code heading") << "lML" << QRect(96, 0, 298, 15) << false;
     QTest::newRow("key picture panel") << "Panel2" << QRect(2, 17, 89, 30) << false;
     QTest::newRow("element box") << "stMorseCode" << QRect(96, 17, 26, 30) << false;
     QTest::newRow("collected code box") << "stMorseSymbol" << QRect(128, 17, 266, 30) << false;
-    QTest::newRow("key position label") << "lKeyPos" << QRect(2, 29, 65, 15) << true;
-    QTest::newRow("text label") << "lText" << QRect(2, 53, 22, 15) << false;
+    QTest::newRow("key position label") << "lKeyPos" << QRect(2, 29, 200, 15) << true;
+    QTest::newRow("text label") << "lText" << QRect(2, 53, 200, 15) << false;
 }
 
 void TestMainWindow::controlsAsDesigned()
