@@ -51,11 +51,17 @@ kw_start_x() {
 }
 
 # Starts keywren with the given arguments from the work folder and waits for its window.
-kw_start() {
+kw_start() { kw_start_program "$KW_PROG/keywren" "$@"; }
+
+# The same for another copy of the program; "${KW_WRAPPER[@]}" (if set) runs in front of it.
+kw_start_program() {
+    local program=$1
+    shift
     [ -n "$KW_XVFB_PID" ] || kw_start_x
-    (cd "$KW_WORK" && exec "$KW_PROG/keywren" "$@") >"$KW_ROOT/keywren.log" 2>&1 &
+    (cd "$KW_WORK" && exec ${KW_WRAPPER[@]+"${KW_WRAPPER[@]}"} "$program" "$@") >"$KW_ROOT/keywren.log" 2>&1 &
     KW_PID=$!
     local i
+    KW_WINDOW=""
     for i in $(seq 100); do
         KW_WINDOW=$(xdotool search --onlyvisible --name '^Keywren' 2>/dev/null | head -n 1 || true)
         [ -n "$KW_WINDOW" ] && break

@@ -14,28 +14,9 @@ expect_value() { # file key expected
     [ "$got" = "$3" ] || kw_fail "$(basename "$1"): $2 is '$got', expected '$3'"
 }
 
-# Starts the program of another folder (same waiting as kw_start); "$1" is the program.
-start_program() {
-    local program=$1
-    shift
-    [ -n "$KW_XVFB_PID" ] || # Root writes anywhere: without the override a read-only folder is read-only for it too.
-AS_USER=()
-[ "$(id -u)" = 0 ] && AS_USER=(setpriv --bounding-set=-dac_override,-dac_read_search)
-
-kw_start_x
-    (cd "$KW_WORK" && exec "${AS_USER[@]}" "$program" "$@") >"$KW_ROOT/keywren.log" 2>&1 &
-    KW_PID=$!
-    local i
-    KW_WINDOW=""
-    for i in $(seq 100); do
-        KW_WINDOW=$(xdotool search --onlyvisible --name '^Keywren' 2>/dev/null | head -n 1 || true)
-        [ -n "$KW_WINDOW" ] && break
-        kill -0 "$KW_PID" 2>/dev/null || kw_fail "keywren ended during start-up"
-        sleep 0.1
-    done
-    [ -n "$KW_WINDOW" ] || kw_fail "the main window did not appear"
-    kw_focus
-}
+# Root writes anywhere: without the override a read-only folder is read-only for it too.
+KW_WRAPPER=()
+[ "$(id -u)" = 0 ] && KW_WRAPPER=(setpriv --bounding-set=-dac_override,-dac_read_search)
 
 kw_start_x
 
@@ -97,15 +78,15 @@ mkdir -p "$RO"
 cp "$KW_PROG/keywren" "$RO/keywren"
 chmod 555 "$RO"
 CONFIG="$XDG_CONFIG_HOME/Keywren"
-start_program "$RO/keywren"
+kw_start_program "$RO/keywren"
 kw_close
 [ -f "$CONFIG/keywren.ini" ] || kw_fail "no profile in $CONFIG for a read-only program folder"
 expect_value "$CONFIG/keywren.ini" ParameterCount 53
 [ ! -e "$RO/keywren.ini" ] || kw_fail "a profile appeared in the read-only folder"
-start_program "$RO/keywren" '-parameters=5=33'
+kw_start_program "$RO/keywren" '-parameters=5=33'
 kw_close
 expect_value "$CONFIG/keywren.ini" ParameterItem6 33
-(cd "$KW_WORK" && timeout 30 "${AS_USER[@]}" "$RO/keywren" -dump_default_language) \
+(cd "$KW_WORK" && timeout 30 "${KW_WRAPPER[@]}" "$RO/keywren" -dump_default_language) \
     >"$KW_ROOT/keywren.log" 2>&1 || kw_fail "the dump of the installed copy ended with status $?"
 [ -s "$CONFIG/CurrentLanguage.lng" ] || kw_fail "no CurrentLanguage.lng beside the profile in $CONFIG"
 chmod 755 "$RO"
