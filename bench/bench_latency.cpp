@@ -29,6 +29,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int Rate = 48000;
 constexpr float Silent = 1.0f / 32768.0f; // below one step of 16-bit sound
+constexpr double Slack = 0.003;           // seconds: how early a sample's date may err
 
 double seconds(Clock::time_point t)
 {
@@ -161,7 +162,11 @@ int main(int argc, char **argv)
     std::vector<double> onLatency, offLatency;
     int wrongStarts = 0;
     for (int p = 0; p < presses; ++p) {
-        const double windowEnd = p + 1 < presses ? downs[size_t(p) + 1] : 1e300;
+        // A sample's time is known to about a millisecond (the sink renders a block ahead), so
+        // the first samples of a tone that starts at once may be dated a little before its key
+        // event: they belong to that press, and show as a latency at or below zero.
+        const double windowStart = downs[size_t(p)] - Slack;
+        const double windowEnd = p + 1 < presses ? downs[size_t(p) + 1] - Slack : 1e300;
         // Samples that reached the monitor after the key went down, until the next press.
         size_t first = SIZE_MAX, last = SIZE_MAX;
         int starts = 0;
@@ -169,7 +174,7 @@ int main(int argc, char **argv)
         size_t quiet = 0;
         for (size_t i = 0; i < rec.samples.size(); ++i) {
             const double t = times[i];
-            if (t < downs[size_t(p)])
+            if (t < windowStart)
                 continue;
             if (t >= windowEnd)
                 break;

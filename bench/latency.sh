@@ -3,13 +3,16 @@
 #
 #   bench/latency.sh [BUILD_DIR]       (default: build/release; needs keywren and bench_latency)
 #
-# Starts a private PulseAudio daemon with a null sink, a private Xvfb and keywren (the
-# telegraph starts by itself with the default settings), then:
-#   1. idle CPU: keywren's CPU time over 20 s with the telegraph running and the sound device
-#      open, nobody keying;
+# Starts a private PulseAudio daemon with a null sink and a private Xvfb; then, for each player
+# (KEYWREN_PLAYERS, default "pulse sdl": keywren's own PulseAudio stream, then SDL's device),
+# starts keywren (the telegraph starts by itself with the default settings) and measures:
+#   1. idle CPU: keywren's CPU time over IDLE_SECONDS (10) with the telegraph running and the
+#      player open, nobody keying;
 #   2. bench_latency: 20 presses of the input key sent with XTest, timed from the key event to
 #      the first non-silent sample at the sink's monitor, and from the release to silence.
-# KEYWREN_AUDIO_RATE / KEYWREN_AUDIO_SAMPLES in the environment try other device settings.
+# KEYWREN_AUDIO_RATE / KEYWREN_AUDIO_SAMPLES in the environment try other player settings (the
+# PulseAudio stream's rate and target buffer, SDL's rate and period, in samples).
+# KEYWREN_BENCH_LOG=PATH keeps each run's keywren output as PATH.<player>.
 set -euo pipefail
 
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -59,28 +62,45 @@ done
 
 cp "$SRC/resources/Keywren.dat" "$ROOT/work/"
 mkdir -p "$ROOT/prog" && cp "$KEYWREN" "$ROOT/prog/keywren"
-(cd "$ROOT/work" && SDL_AUDIODRIVER=pulseaudio exec "$ROOT/prog/keywren") >"$ROOT/keywren.log" 2>&1 &
-KW_PID=$!
-WINDOW=""
-for _ in $(seq 100); do
-    WINDOW=$(xdotool search --onlyvisible --name '^Keywren' 2>/dev/null | head -n 1 || true)
-    [ -n "$WINDOW" ] && break
-    sleep 0.1
-done
-[ -n "$WINDOW" ] || { echo "keywren did not show its window" >&2; cat "$ROOT/keywren.log" >&2; exit 1; }
-xdotool windowfocus --sync "$WINDOW"
-sleep 2
-
-echo "device: ${KEYWREN_AUDIO_RATE:-48000} Hz, ${KEYWREN_AUDIO_SAMPLES:-64}-sample period"
-pactl list sink-inputs 2>/dev/null | grep -E "Sample Specification|Latency" | sed 's/^\s*/  sink input: /' || true
-
 TICKS=$(getconf CLK_TCK)
-cpu() { awk '{print $14 + $15}' "/proc/$KW_PID/stat"; }
-IDLE_SECONDS=20
-c0=$(cpu); t0=$(date +%s.%N)
-sleep "$IDLE_SECONDS"
-c1=$(cpu); t1=$(date +%s.%N)
-awk -v c="$((c1 - c0))" -v hz="$TICKS" -v a="$t0" -v b="$t1" \
-    'BEGIN { p = 100 * c / hz / (b - a); printf "idle CPU (telegraph running, device open): %.2f%% of one core (%s)\n", p, p <= 0.5 ? "target met" : "target NOT met" }'
+IDLE_SECONDS=${IDLE_SECONDS:-10}
+STATUS=0
 
-"$BENCH" --monitor "$SINK.monitor" --presses 20
+# One player: start keywren with it, measure its idle CPU, then the latency; close it.
+measure() {
+    local player=$1
+    echo "=== player: $player (load average:$(uptime | sed 's/.*average://'))"
+    (cd "$ROOT/work" && KEYWREN_AUDIO=$player SDL_AUDIODRIVER=pulseaudio exec "$ROOT/prog/keywren") \
+        >"$ROOT/keywren.log" 2>&1 &
+    KW_PID=$!
+    local window=""
+    for _ in $(seq 100); do
+        window=$(xdotool search --onlyvisible --name '^Keywren' 2>/dev/null | head -n 1 || true)
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || { echo "keywren did not show its window" >&2; cat "$ROOT/keywren.log" >&2; exit 1; }
+    xdotool windowfocus --sync "$window"
+    sleep 2
+    grep -h "Keywren:" "$ROOT/keywren.log" | sed 's/^/  /' || true
+    pactl list sink-inputs 2>/dev/null | grep -E "Sample Specification|Latency" | sed 's/^\s*/  sink input: /' || true
+
+    local c0 c1 t0 t1
+    cpu() { awk '{print $14 + $15}' "/proc/$KW_PID/stat"; }
+    c0=$(cpu); t0=$(date +%s.%N)
+    sleep "$IDLE_SECONDS"
+    c1=$(cpu); t1=$(date +%s.%N)
+    awk -v c="$((c1 - c0))" -v hz="$TICKS" -v a="$t0" -v b="$t1" -v s="$IDLE_SECONDS" \
+        'BEGIN { p = 100 * c / hz / (b - a); printf "idle CPU over %d s (telegraph running, player open): %.2f%% of one core (%s)\n", s, p, p <= 0.5 ? "target met" : "target NOT met" }'
+
+    "$BENCH" --monitor "$SINK.monitor" --presses 20 || STATUS=$?
+    [ -n "${KEYWREN_BENCH_LOG:-}" ] && cp "$ROOT/keywren.log" "$KEYWREN_BENCH_LOG.$player" 2>/dev/null
+    kill "$KW_PID" 2>/dev/null || true
+    wait "$KW_PID" 2>/dev/null || true
+    KW_PID=""
+}
+
+for player in ${KEYWREN_PLAYERS:-pulse sdl}; do
+    measure "$player"
+done
+exit "$STATUS"

@@ -8,14 +8,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int DefaultRate = 48000;
-// The target buffer: short enough that a stop is heard at once, long enough that the server's
-// requests (one per minimum request) stay rare.
-constexpr int DefaultBufferSamples = 96; // 2 ms at 48 kHz
+// The target buffer. A tone's start does not wait for it (play() fills it at once), but a stop
+// is heard only once it has played out; shorter than this, a busy machine lets the stream run
+// dry in the middle of a tone (measured: 5 ms buffers broke up tones, 10 ms ones did not).
+constexpr int DefaultBufferSamples = 480; // 10 ms at 48 kHz
 constexpr int ConnectTimeoutMs = 2000;
+constexpr int FeederNice = -15;
 
 int environmentNumber(const char *name, int fallback, int low, int high)
 {
@@ -123,6 +128,14 @@ PulseAudioOutput::PulseAudioOutput()
         m_loop = nullptr;
         return;
     }
+    // Like SDL's audio thread: the feeding thread asks for a higher priority, so a busy machine
+    // does not starve the stream; where that is not allowed it runs at the normal one.
+    pa_threaded_mainloop_once_unlocked(
+        m_loop,
+        [](pa_threaded_mainloop *, void *) {
+            setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), FeederNice);
+        },
+        nullptr);
     pa_threaded_mainloop_lock(m_loop);
     const bool ok = connect();
     pa_threaded_mainloop_unlock(m_loop);
@@ -221,7 +234,8 @@ bool PulseAudioOutput::connect()
     attr.maxlength = uint32_t(-1);
     attr.tlength = bytes;
     attr.prebuf = 0; // start the moment data arrives, and never stop for an underrun
-    attr.minreq = uint32_t(-1);
+    // Small requests leave the most of the buffer as reserve when the feeding thread is late.
+    attr.minreq = uint32_t((m_bufferSamples / 4) * sizeof(float));
     attr.fragsize = uint32_t(-1);
     const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
