@@ -83,7 +83,7 @@ measure() {
     xdotool windowfocus --sync "$window"
     sleep 2
     grep -h "Keywren:" "$ROOT/keywren.log" | sed 's/^/  /' || true
-    pactl list sink-inputs 2>/dev/null | grep -E "Sample Specification|Latency" | sed 's/^\s*/  sink input: /' || true
+    pactl list sink-inputs 2>/dev/null | grep -E "Sample S[p]ecification|Latency" | sed 's/^\s*/  sink input: /' || true
 
     local c0 c1 t0 t1
     cpu() { awk '{print $14 + $15}' "/proc/$KW_PID/stat"; }

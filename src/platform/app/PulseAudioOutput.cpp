@@ -213,14 +213,14 @@ bool PulseAudioOutput::connect()
                                         DefaultBufferSamples * m_rate / DefaultRate, 16, 65536);
     m_mixer = std::make_unique<ToneMixer>(m_rate);
 
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_FLOAT32NE;
-    spec.rate = uint32_t(m_rate);
-    spec.channels = 1;
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_FLOAT32NE;
+    sampleFormat.rate = uint32_t(m_rate);
+    sampleFormat.channels = 1;
     pa_proplist *streamProperties = pa_proplist_new();
     pa_proplist_sets(streamProperties, PA_PROP_MEDIA_NAME, "Side tone");
     m_stream =
-        pa_stream_new_with_proplist(m_context, "Side tone", &spec, nullptr, streamProperties);
+        pa_stream_new_with_proplist(m_context, "Side tone", &sampleFormat, nullptr, streamProperties);
     pa_proplist_free(streamProperties);
     if (!m_stream) {
         m_failure = pa_strerror(pa_context_errno(m_context));

@@ -30,6 +30,9 @@ void reportSilentOnce(const char *reason)
 
 SdlAudioOutput::SdlAudioOutput()
 {
+    // SDL would otherwise turn SIGINT and SIGTERM into events of its own loop, which this
+    // program never runs, and the process could no longer be ended by them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         reportSilentOnce(SDL_GetError());
         return;
