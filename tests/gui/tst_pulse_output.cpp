@@ -14,6 +14,11 @@
 #include <memory>
 #include <vector>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 namespace {
 
 constexpr int SinkRate = 48000;
@@ -22,6 +27,16 @@ ToneImage toneImage(int frequency, int lengthMs)
 {
     return std::make_shared<const QByteArray>(
         MakeToneImage(QString::number(frequency), QStringLiteral("60"), lengthMs));
+}
+
+// Makes a child process end when this process ends, however it ends.
+void endWithParent(QProcess &process)
+{
+#ifdef Q_OS_LINUX
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#else
+    Q_UNUSED(process);
+#endif
 }
 
 // A private PulseAudio daemon with one null sink at 48 kHz mono, and a parec on its monitor.
@@ -45,7 +60,11 @@ public:
         env.insert(QStringLiteral("HOME"), m_dir.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
         m_daemon.setProcessEnvironment(env);
-        m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The daemon's output stays with this test (not the test runner's pipe), and it dies
+        // with the test, so a failing test never leaves a server running.
+        m_daemon.setProcessChannelMode(QProcess::MergedChannels);
+        for (QProcess *p : {&m_daemon, &m_recorder})
+            endWithParent(*p);
         m_daemon.start(daemon,
                        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
                         QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
@@ -101,7 +120,8 @@ public:
     {
         m_bytes += m_recorder.readAllStandardOutput();
         m_samples.resize(size_t(m_bytes.size()) / sizeof(float));
-        std::memcpy(m_samples.data(), m_bytes.constData(), m_samples.size() * sizeof(float));
+        if (!m_samples.empty())
+            std::memcpy(m_samples.data(), m_bytes.constData(), m_samples.size() * sizeof(float));
         return m_samples;
     }
 
