@@ -53,12 +53,13 @@ kw_start_x() {
 # Starts keywren with the given arguments from the work folder and waits for its window.
 kw_start() { kw_start_program "$KW_PROG/keywren" "$@"; }
 
-# The same for another copy of the program; "${KW_WRAPPER[@]}" (if set) runs in front of it.
+# The same for another copy of the program (or a launcher of it), started from
+# ${KW_START_DIR:-$KW_WORK}; "${KW_WRAPPER[@]}" (if set) runs in front of it.
 kw_start_program() {
     local program=$1
     shift
     [ -n "$KW_XVFB_PID" ] || kw_start_x
-    (cd "$KW_WORK" && exec ${KW_WRAPPER[@]+"${KW_WRAPPER[@]}"} "$program" "$@") >"$KW_ROOT/keywren.log" 2>&1 &
+    (cd "${KW_START_DIR:-$KW_WORK}" && exec ${KW_WRAPPER[@]+"${KW_WRAPPER[@]}"} "$program" "$@") >"$KW_ROOT/keywren.log" 2>&1 &
     KW_PID=$!
     local i
     KW_WINDOW=""
@@ -115,6 +116,21 @@ kw_screenshot() {
     command -v import >/dev/null && import -window root "$1" 2>/dev/null || true
 }
 
-# Writes a profile beside the program with the given "row=value" overrides on the defaults.
-# (The program writes its own profile at exit; tests that need parameters before the first
-# start write one with the program itself: start, close, then edit.)
+# Writes the profile beside the program: every row at its default except the given
+# "ROW=VALUE" arguments (ParameterItem r+1 holds row r).
+kw_write_profile() {
+    local defaults=(VALUE Eng "" 1 900 60 Keywren.dat "*" 13 "" 0 500 3 4 5 7 10 12 "" ""
+        CurrentWork.txt 120 "user_data_*.txt" YYYY_MM_DD_HH_NN_ZZZ "" "" "" "" "" "" 100 72 ""
+        0 "" "" "" "" "" "" 1 "" "" "" "" "" "" "" "" "" "" "" "")
+    local item
+    for item in "$@"; do
+        defaults[${item%%=*}]=${item#*=}
+    done
+    {
+        printf '[TApplication.FormSettings]\r\nParameterCount=53\r\n'
+        local r
+        for r in $(seq 0 52); do
+            printf 'ParameterItem%d=%s\r\n' $((r + 1)) "${defaults[$r]}"
+        done
+    } >"$KW_PROG/keywren.ini"
+}

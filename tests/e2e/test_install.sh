@@ -36,19 +36,7 @@ elsewhere="$KW_ROOT/elsewhere"
 mkdir -p "$elsewhere"
 
 start_launcher() {
-    [ -n "$KW_XVFB_PID" ] || kw_start_x
-    (cd "$elsewhere" && exec "$prefix/bin/keywren-launcher") >"$KW_ROOT/keywren.log" 2>&1 &
-    KW_PID=$!
-    local i
-    KW_WINDOW=""
-    for i in $(seq 100); do
-        KW_WINDOW=$(xdotool search --onlyvisible --name '^Keywren' 2>/dev/null | head -n 1 || true)
-        [ -n "$KW_WINDOW" ] && break
-        kill -0 "$KW_PID" 2>/dev/null || kw_fail "the installed keywren ended during start-up"
-        sleep 0.1
-    done
-    [ -n "$KW_WINDOW" ] || kw_fail "the installed keywren's window did not appear"
-    kw_focus
+    KW_START_DIR="$elsewhere" kw_start_program "$prefix/bin/keywren-launcher"
 }
 
 start_launcher

@@ -10,17 +10,7 @@ source "$(dirname "$0")/harness.sh"
 if [ "${KW_KEYING_PROFILE:-1}" = 1 ]; then
     # Millisecond mode (row 10 = 1); rows 11-15: dot, dash, reject, char gap, word gap.
     DOT=150 DASH=700 REJECT=1200 CHARGAP=1000 WORDGAP=1600
-    declare -A ROWS=([10]=1 [11]=$DOT [12]=$DASH [13]=$REJECT [14]=$CHARGAP [15]=$WORDGAP)
-    # Every row of the parameter table, defaults first; ParameterItem r+1 holds row r.
-    defaults=(VALUE Eng "" 1 900 60 Keywren.dat "*" 13 "" 0 500 3 4 5 7 10 12 "" ""
-        CurrentWork.txt 120 "user_data_*.txt" YYYY_MM_DD_HH_NN_ZZZ "" "" "" "" "" "" 100 72 ""
-        0 "" "" "" "" "" "" 1 "" "" "" "" "" "" "" "" "" "" "" "")
-    {
-        printf '[TApplication.FormSettings]\r\nParameterCount=53\r\n'
-        for r in $(seq 0 52); do
-            printf 'ParameterItem%d=%s\r\n' $((r + 1)) "${ROWS[$r]:-${defaults[$r]}}"
-        done
-    } >"$KW_PROG/keywren.ini"
+    kw_write_profile 10=1 11=$DOT 12=$DASH 13=$REJECT 14=$CHARGAP 15=$WORDGAP
 else
     DOT=500 DASH=1500 REJECT=2000 CHARGAP=2500 WORDGAP=3500
 fi

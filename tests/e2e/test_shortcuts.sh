@@ -7,16 +7,7 @@ source "$(dirname "$0")/harness.sh"
 # A profile beside the program: no auto-start, short millisecond thresholds (row 10 = 1;
 # rows 11-15: dot, dash, reject, character gap, word gap).
 DOT=100 DASH=1500 REJECT=2500 CHARGAP=1000 WORDGAP=5000
-declare -A ROWS=([3]=0 [10]=1 [11]=$DOT [12]=$DASH [13]=$REJECT [14]=$CHARGAP [15]=$WORDGAP)
-defaults=(VALUE Eng "" 1 900 60 Keywren.dat "*" 13 "" 0 500 3 4 5 7 10 12 "" ""
-    CurrentWork.txt 120 "user_data_*.txt" YYYY_MM_DD_HH_NN_ZZZ "" "" "" "" "" "" 100 72 ""
-    0 "" "" "" "" "" "" 1 "" "" "" "" "" "" "" "" "" "" "" "")
-{
-    printf '[TApplication.FormSettings]\r\nParameterCount=53\r\n'
-    for r in $(seq 0 52); do
-        printf 'ParameterItem%d=%s\r\n' $((r + 1)) "${ROWS[$r]:-${defaults[$r]}}"
-    done
-} >"$KW_PROG/keywren.ini"
+kw_write_profile 3=0 10=1 11=$DOT 12=$DASH 13=$REJECT 14=$CHARGAP 15=$WORDGAP
 
 fkey() {
     kw_focus
