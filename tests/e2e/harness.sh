@@ -22,7 +22,12 @@ KW_WINDOW=""
 
 kw_cleanup() {
     [ -n "$KW_PID" ] && kill "$KW_PID" 2>/dev/null || true
-    [ -n "$KW_XVFB_PID" ] && kill "$KW_XVFB_PID" 2>/dev/null || true
+    # Wait until the X server is gone: while it shuts down it unlinks its socket, which must
+    # not happen after the next test's server has taken the same display number.
+    if [ -n "$KW_XVFB_PID" ]; then
+        kill "$KW_XVFB_PID" 2>/dev/null || true
+        wait "$KW_XVFB_PID" 2>/dev/null || true
+    fi
     rm -rf "$KW_ROOT"
 }
 trap kw_cleanup EXIT
@@ -36,6 +41,7 @@ kw_fail() {
 # Starts a private X server (auto-repeat on, as a user has it, unless KW_XVFB_ARGS says -r).
 # Xvfb picks a free display itself (-displayfd), so tests running side by side never share one.
 kw_start_x() {
+    rm -f "$KW_ROOT/display"
     Xvfb -displayfd 3 -screen 0 1024x768x24 ${KW_XVFB_ARGS:-} 3>"$KW_ROOT/display" >/dev/null 2>&1 &
     KW_XVFB_PID=$!
     local i
@@ -66,7 +72,18 @@ kw_start_program() {
     for i in $(seq 100); do
         KW_WINDOW=$(xdotool search --onlyvisible --name '^Keywren' 2>/dev/null | head -n 1 || true)
         [ -n "$KW_WINDOW" ] && break
-        kill -0 "$KW_PID" 2>/dev/null || kw_fail "keywren ended during start-up"
+        if ! kill -0 "$KW_PID" 2>/dev/null; then
+            # A display lost to another server's shutdown: one fresh server, one more try.
+            if [ -z "${KW_RETRIED:-}" ] && grep -q "could not connect to display" "$KW_ROOT/keywren.log"; then
+                KW_RETRIED=1
+                kill "$KW_XVFB_PID" 2>/dev/null || true
+                KW_XVFB_PID=""
+                kw_start_x
+                kw_start_program "$program" "$@"
+                return
+            fi
+            kw_fail "keywren ended during start-up"
+        fi
         sleep 0.1
     done
     [ -n "$KW_WINDOW" ] || kw_fail "the main window did not appear"
