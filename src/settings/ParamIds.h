@@ -4,13 +4,14 @@
 enum ParamId : int {
     prmHeader = 0,
     prmLanguageFile = 1,
-    prmReserved2 = 2,
+    prmDashKeyCode = 2,
     prmAutoStart = 3,
     prmSoundFrequency = 4,
     prmSoundVolume = 5,
     prmDictionaryPath = 6,
     prmUnknownSymbol = 7,
     prmInputKeyCode = 8,
+    prmKeyerMode = 9,
     prmTimeMode = 10,
     prmDotOnTime = 11,
     prmDashOnTime = 12,
@@ -19,6 +20,8 @@ enum ParamId : int {
     prmWordGapOffTime = 15,
     prmExtCommandOnTime = 16,
     prmExtCommandOffTime = 17,
+    prmSpeedTracking = 18,
+    prmKeyerSpeed = 19,
     prmCurrentWorkPath = 20,
     prmAutoSaveInterval = 21,
     prmUserDataFileName = 22,
@@ -43,3 +46,8 @@ enum ParamId : int {
 };
 
 inline constexpr int ParamRowCount = 53;
+
+// The keyer and speed-tracking speed (row 19) in words per minute; one unit (a dot) lasts
+// 1200 / WPM ms.
+inline constexpr int MinKeyerSpeed = 5;
+inline constexpr int MaxKeyerSpeed = 60;

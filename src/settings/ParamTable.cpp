@@ -16,14 +16,14 @@ struct RowSpec
 constexpr RowSpec kRows[ParamRowCount] = {
     {"COMMENT", "VALUE", "", ""},
     {"Language File Name", "Eng", "S", "8080FF"},
-    {"", "", "", ""},
+    {"Key Code for dash paddle", "", "A", "FF0000"},
     {"Auto-start telegraph on program start", "1", "", "FF0000"},
     {"Sound frequency (Hz)", "900", "", "FF0000"},
     {"Sound volume level", "60", "", "FF0000"},
     {"Path to Morse dictionary", "Keywren.dat", "O", "FF0000"},
     {"Symbol for unknown sequence", "*", "", "FF0000"},
     {"Key Code for input", "13", "A", "FF0000"},
-    {"", "", "", ""},
+    {"Keyer mode (0-straight key, 1-iambic A, 2-iambic B)", "0", "", "FF0000"},
     {"Morse Time Mode (0-dots, 1-milliseconds)", "0", "", "0000FF"},
     {"ON time for Dot (ms)", "500", "", "0000FF"},
     {"ON time for Dash", "3", "", "0000FF"},
@@ -32,8 +32,8 @@ constexpr RowSpec kRows[ParamRowCount] = {
     {"OFF time between words (space character)", "7", "", "0000FF"},
     {"ON time for calling an extended command", "10", "", "0000FF"},
     {"OFF time for calling an extended command", "12", "", "0000FF"},
-    {"", "", "", ""},
-    {"", "", "", ""},
+    {"Automatic speed tracking (0-off, 1-on)", "0", "", "0000FF"},
+    {"Speed in words per minute (keyer, start of speed tracking)", "15", "", "0000FF"},
     {"Path to file with current work progress", "CurrentWork.txt", "S", "00FF00"},
     {"Interval for autosave file (s)", "120", "", "00FF00"},
     {"Name of file to save user data to", "user_data_*.txt", "S", "00FF00"},
@@ -90,6 +90,15 @@ bool isBlank(const QString &text)
 
 ParamTable *g_instance = nullptr;
 
+// Integer rows whose value is unusable outside a range: such a value falls back to the default
+// like text that is not a number.
+bool inRange(int row, qint32 value)
+{
+    if (row == prmKeyerSpeed)
+        return value >= MinKeyerSpeed && value <= MaxKeyerSpeed;
+    return true;
+}
+
 } // namespace
 
 ParamTable::ParamTable(QObject *parent)
@@ -145,7 +154,7 @@ qint32 ParamTable::GetParamInt(int row)
     if (row < 0 || row >= count())
         return fallback;
     const qint32 parsed = ParseIntegerText(m_values[row]).value_or(InvalidIntegerSentinel);
-    if (parsed == InvalidIntegerSentinel) {
+    if (parsed == InvalidIntegerSentinel || !inRange(row, parsed)) {
         setValue(row, DefaultValue(row));
         fitLabelColumn();
         return fallback;

@@ -339,15 +339,16 @@ void TestLanguage::labelSectionSetsRowsAndHiddenRows()
 {
     SetLanguage(QStringLiteral("Rus"));
     QCOMPARE(m_settings->table()->rowCount(), 53);
-    const QList<int> visible{0,  1,  3,  4,  5,  6,  7,  8,  10, 11, 12, 13, 14, 15,
-                             16, 17, 20, 21, 22, 23, 32, 33, 40, 41, 42, 43, 44};
+    const QList<int> visible{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                             16, 17, 18, 19, 20, 21, 22, 23, 32, 33, 40, 41, 42, 43, 44};
     for (int row = 0; row < 53; ++row)
         QCOMPARE(m_settings->sg->rowHeight(row) > 0, visible.contains(row));
 
-    // A section 2 of 58 lines (and no fifth section, to keep 133 lines) gives 58 rows; row 2
-    // gets a label and is shown again, row 3 loses its label and is hidden.
+    // A section 2 of 58 lines (and no fifth section, to keep 133 lines) gives 58 rows; row 24
+    // gets a label and is shown again, rows 3 and 19 lose theirs and are hidden.
     QStringList labels = GetLanguageSection(english(), 2);
-    labels[2] = QStringLiteral("now labelled");
+    labels[24] = QStringLiteral("now labelled");
+    labels[19].clear();
     labels[3].clear();
     while (labels.size() < 58)
         labels << QStringLiteral("extra");
@@ -359,8 +360,9 @@ void TestLanguage::labelSectionSetsRowsAndHiddenRows()
     SetLanguage(path);
     QCOMPARE(m_settings->table()->rowCount(), 58);
     QCOMPARE(m_settings->table()->CurrentLabelsList(), labels);
-    QVERIFY(m_settings->sg->rowHeight(2) > 0);
+    QVERIFY(m_settings->sg->rowHeight(24) > 0);
     QCOMPARE(m_settings->sg->rowHeight(3), 0);
+    QCOMPARE(m_settings->sg->rowHeight(19), 0);
     QVERIFY(m_settings->sg->rowHeight(57) > 0);
     QCOMPARE(GetParamStr(prmLanguageFile), path);
 }

@@ -331,13 +331,15 @@ void TestSettingsWindow::rowNumberColours_data()
     const QColor white = QApplication::palette().color(QPalette::Base);
     QTest::newRow("header row has none") << 0 << white;
     QTest::newRow("row 1 light blue") << 1 << QColor(0x80, 0x80, 0xFF);
-    QTest::newRow("row 2 has none") << 2 << white;
+    QTest::newRow("row 2 red") << 2 << QColor(Qt::red);
     QTest::newRow("row 3 red") << 3 << QColor(Qt::red);
     QTest::newRow("row 8 red") << 8 << QColor(Qt::red);
-    QTest::newRow("row 9 has none") << 9 << white;
+    QTest::newRow("row 9 red") << 9 << QColor(Qt::red);
     QTest::newRow("row 10 blue") << 10 << QColor(Qt::blue);
     QTest::newRow("row 17 blue") << 17 << QColor(Qt::blue);
+    QTest::newRow("row 19 blue") << 19 << QColor(Qt::blue);
     QTest::newRow("row 20 green") << 20 << QColor(Qt::green);
+    QTest::newRow("row 24 has none") << 24 << white;
     QTest::newRow("row 23 green") << 23 << QColor(Qt::green);
     QTest::newRow("row 30 cyan") << 30 << QColor(Qt::cyan);
     QTest::newRow("row 33 cyan") << 33 << QColor(Qt::cyan);
@@ -432,7 +434,7 @@ void TestSettingsWindow::hiddenRows()
     m_settings->ShowAllRows();
     m_settings->HideUnlabeledRows();
     QCOMPARE(m_settings->sg->rowHeight(7), 0);
-    QCOMPARE(m_settings->sg->rowHeight(2), 0);
+    QCOMPARE(m_settings->sg->rowHeight(24), 0);
     QCOMPARE(m_settings->sg->rowHeight(6), 14);
     QCOMPARE(m_settings->sg->rowHeight(0), 14);
     labels[7] = QStringLiteral("back again");
@@ -440,7 +442,7 @@ void TestSettingsWindow::hiddenRows()
     m_settings->ShowAllRows();
     m_settings->HideUnlabeledRows();
     QCOMPARE(m_settings->sg->rowHeight(7), 14);
-    QCOMPARE(m_settings->sg->rowHeight(2), 0);
+    QCOMPARE(m_settings->sg->rowHeight(24), 0);
 }
 
 void TestSettingsWindow::refillKeepsHiddenRowsAndColumnWidths()
@@ -448,7 +450,7 @@ void TestSettingsWindow::refillKeepsHiddenRowsAndColumnWidths()
     m_settings->HideUnlabeledRows();
     m_settings->sg->setColumnWidth(1, 180);
     m_table->Refill(ParamTable::DefaultValues());
-    QCOMPARE(m_settings->sg->rowHeight(2), 0);
+    QCOMPARE(m_settings->sg->rowHeight(24), 0);
     QCOMPARE(m_settings->sg->rowHeight(3), 14);
     QCOMPARE(m_settings->sg->columnWidth(1), 180);
 }

@@ -80,6 +80,10 @@ void TestParamTable::getParamInt_data()
     QTest::newRow("the sentinel itself is invalid") << int(prmDotOnTime) << "-189234554" << 500 << "500";
     QTest::newRow("negative values pass unchecked") << int(prmDotOnTime) << "-5" << -5 << "-5";
     QTest::newRow("out of 32-bit range") << int(prmTimeMode) << "99999999999" << 0 << "0";
+    QTest::newRow("keyer speed at its lower bound") << int(prmKeyerSpeed) << "5" << 5 << "5";
+    QTest::newRow("keyer speed at its upper bound") << int(prmKeyerSpeed) << "60" << 60 << "60";
+    QTest::newRow("keyer speed below its range") << int(prmKeyerSpeed) << "4" << 15 << "15";
+    QTest::newRow("keyer speed above its range") << int(prmKeyerSpeed) << "61" << 15 << "15";
 }
 
 void TestParamTable::getParamInt()
@@ -162,7 +166,9 @@ void TestParamTable::fixedListsHaveOneEntryPerRow()
     QCOMPARE(ParamTable::EditorKinds().at(prmSkinPath), QStringLiteral("O"));
     QCOMPARE(ParamTable::RowColours().at(prmLanguageFile), QStringLiteral("8080FF"));
     QCOMPARE(ParamTable::RowColours().at(prmOverloadCommand5), QStringLiteral("FFFF00"));
-    QCOMPARE(ParamTable::BuiltinLabels().at(prmReserved2), QString());
+    QCOMPARE(ParamTable::EditorKinds().at(prmDashKeyCode), QStringLiteral("A"));
+    QCOMPARE(ParamTable::DefaultValue(prmKeyerSpeed), QStringLiteral("15"));
+    QCOMPARE(ParamTable::BuiltinLabels().at(24), QString());
 }
 
 void TestParamTable::fitLabelColumnRunsAfterEveryRewrite()
