@@ -550,6 +550,10 @@ void TestLanguage::failedDumpWriteIsReported()
 
 void TestLanguage::unreadableFileIsReported()
 {
+#if defined(Q_OS_LINUX)
+    // A regular file that nobody, root included, can read from its start.
+    const QString path = QStringLiteral("/proc/self/mem");
+#else
     const QString path = m_dir->filePath(QStringLiteral("locked.lng"));
     writeLines(path, french());
     QFile::setPermissions(path, QFileDevice::Permissions());
@@ -558,6 +562,7 @@ void TestLanguage::unreadableFileIsReported()
         if (probe.open(QIODevice::ReadOnly))
             QSKIP("file permissions do not stop this user from reading");
     }
+#endif
     SetLanguage(QStringLiteral("Eng"));
     QVERIFY_THROWS_EXCEPTION(KeywrenError, SetLanguage(path));
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
