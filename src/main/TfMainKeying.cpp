@@ -81,8 +81,17 @@ void runConversion(TfMain &window, Conversion convert)
     const TMorseCodesArray dictionary = MorseCodes;
     const QByteArray result =
         convert(text.toUtf8(), dictionary, [] { QCoreApplication::processEvents(); });
-    window.mText->setPlainText(QString::fromUtf8(result));
-    window.mText->moveCursor(QTextCursor::End);
+    // A dictionary that holds none of the memo's characters (or is empty) would turn the text
+    // into blanks: the memo keeps its text instead.
+    if (QString::fromUtf8(result).trimmed().isEmpty() && !text.trimmed().isEmpty())
+        return;
+    // One edit of the document, so Ctrl+Z brings the text back.
+    QTextCursor cursor(window.mText->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(QString::fromUtf8(result));
+    cursor.endEditBlock();
+    window.mText->setTextCursor(cursor);
 }
 
 } // namespace

@@ -63,6 +63,7 @@ private slots:
     void overloadCodeRunsItsCommand();
     void commandThatCannotStartStopsTheTelegraph();
     void conversionsRewriteTheMemo();
+    void conversionIsUndoableAndNeverBlanksTheMemo();
     void conversionIsSafeFromReloadAndClose();
 
 private:
@@ -323,6 +324,30 @@ void TestKeying::conversionsRewriteTheMemo()
     TfMain::Click(m_main->miConvertMorseToText);
     QCOMPARE(m_main->mText->toPlainText(), QStringLiteral("AB CDSK"));
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+void TestKeying::conversionIsUndoableAndNeverBlanksTheMemo()
+{
+    const QString typed = QStringLiteral("SOS\nCQ");
+    m_main->mText->setPlainText(typed);
+    TfMain::Click(m_main->miConvertTextToMorse);
+    QCOMPARE(m_main->mText->toPlainText(), QStringLiteral("... --- ... -.-. --.-"));
+    m_main->mText->undo();
+    QCOMPARE(m_main->mText->toPlainText(), typed);
+
+    // Lower-case text: the dictionary holds none of its characters.
+    m_main->mText->setPlainText(QStringLiteral("a paragraph in lower case"));
+    TfMain::Click(m_main->miConvertTextToMorse);
+    QCOMPARE(m_main->mText->toPlainText(), QStringLiteral("a paragraph in lower case"));
+    // No dictionary at all, in either direction.
+    MorseCodes.clear();
+    m_main->mText->setPlainText(QStringLiteral("... ---"));
+    TfMain::Click(m_main->miConvertMorseToText);
+    QCOMPARE(m_main->mText->toPlainText(), QStringLiteral("... ---"));
+    // An empty memo stays empty.
+    m_main->mText->clear();
+    TfMain::Click(m_main->miConvertTextToMorse);
+    QCOMPARE(m_main->mText->toPlainText(), QString());
 }
 
 void TestKeying::conversionIsSafeFromReloadAndClose()
