@@ -166,7 +166,9 @@ void TfMain::FocusLost()
 
 void TfMain::miStartClick()
 {
-    if (miStart->text() == GetUIString(uiStart)) {
+    // Decided by the decoder's own state: the captions come from a language file and may
+    // well be equal.
+    if (!MorseThread) {
         SetProfileStores(QString(), StoreMode::Save);
         miExtra->menuAction()->setEnabled(false);
         mText->setReadOnly(true);

@@ -77,7 +77,7 @@ void TfMain::ApplySettings()
         toggled = true;
     }
     // A running decoder is restarted so that it takes over the current parameters.
-    if (miStart->text() == GetUIString(uiStop) && !toggled) {
+    if (MorseThread && !toggled) {
         Click(miStart);
         Click(miStart);
     }

@@ -3,7 +3,9 @@
 // chosen far apart so the outcome does not depend on the machine's load), and the steps
 // change the real controls.
 #include "dialogs/app/TfmAbout.h"
+#include "localization/BuiltinLanguages.h"
 #include "localization/UIStrings.h"
+#include "localization/app/Language.h"
 #include "main/TfMain.h"
 #include "morse/MorseConversion.h"
 #include "morse/MorseDictionary.h"
@@ -53,6 +55,7 @@ private slots:
     void init();
     void cleanup();
     void startAndStop();
+    void startStopFollowsTheTelegraphNotItsCaption();
     void keyedCharactersAndWords();
     void heldKeyIsOneIntervalWhateverRepeats();
     void keyDoesNothingWhileStopped();
@@ -156,6 +159,33 @@ void TestKeying::startAndStop()
     QCOMPARE(m_main->miStart->text(), GetUIString(uiStart));
     QVERIFY(m_main->miExtra->menuAction()->isEnabled());
     QVERIFY(!m_main->mText->isReadOnly());
+}
+
+void TestKeying::startStopFollowsTheTelegraphNotItsCaption()
+{
+    // A language file whose Start and Stop texts are the same.
+    QStringList lines = BuiltinLanguageList(BuiltinLanguage::English);
+    lines[1] = lines[2] = QStringLiteral("Go");
+    const QString path = m_dir->filePath(QStringLiteral("same.lng"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+    file.close();
+    LoadLanguageFile(path);
+    QCOMPARE(GetUIString(uiStart), GetUIString(uiStop));
+
+    start();
+    TfMain::Click(m_main->miStart);
+    QVERIFY(!m_main->MorseThread);
+    QVERIFY(!m_main->keying.running());
+    start();
+    // Applying the settings restarts a running telegraph and leaves it running.
+    SetParam(prmAutoStart, QStringLiteral("1"));
+    m_main->ApplySettings();
+    QVERIFY(m_main->MorseThread);
+    QVERIFY(m_main->keying.running());
+    TfMain::Click(m_main->miStart);
+    QVERIFY(!m_main->MorseThread);
 }
 
 void TestKeying::keyedCharactersAndWords()
