@@ -63,6 +63,7 @@ private slots:
     void clearWhileHeldKeepsThePress();
     void focusLossCountsAsRelease();
     void stopWhileHeld();
+    void destroyingTheWindowEndsTheDecoderFirst();
     void overloadCodeRunsItsCommand();
     void commandThatCannotStartStopsTheTelegraph();
     void conversionsRewriteTheMemo();
@@ -302,6 +303,20 @@ void TestKeying::stopWhileHeld()
     release();
     QCOMPARE(m_main->stMorseSymbol->text(), QString());
     QCOMPARE(m_audio.stops, 1);
+}
+
+void TestKeying::destroyingTheWindowEndsTheDecoderFirst()
+{
+    start();
+    press();
+    QTRY_COMPARE(m_main->stMorseCode->text(), QStringLiteral("."));
+    QStringList order;
+    connect(m_main->MorseThread, &QThread::finished, this, [&order] { order << "decoder ended"; },
+            Qt::DirectConnection);
+    connect(m_main, &QObject::destroyed, this, [&order] { order << "window gone"; });
+    delete m_main; // not closed: nothing stopped the telegraph before
+    m_main = new TfMain;
+    QCOMPARE(order, QStringList({"decoder ended", "window gone"}));
 }
 
 void TestKeying::overloadCodeRunsItsCommand()
