@@ -11,6 +11,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/KeywrenError.h"
 #include "platform/VirtualKeys.h"
+#include "platform/app/BusyCursor.h"
 #include "platform/app/X11AutoRepeat.h"
 #include "settings/MorseTiming.h"
 #include "settings/ParamTable.h"
@@ -47,12 +48,10 @@ public:
     explicit ConversionGuard(TfMain &window) : m_window(window)
     {
         m_window.ConversionRunning = true;
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     }
     ~ConversionGuard()
     {
         m_window.miStart->setEnabled(true);
-        QGuiApplication::restoreOverrideCursor();
         m_window.ConversionRunning = false;
         if (m_window.CloseAfterConversion) {
             m_window.CloseAfterConversion = false;
@@ -64,6 +63,7 @@ public:
 
 private:
     TfMain &m_window;
+    BusyCursor m_busy;
 };
 
 void runConversion(TfMain &window, Conversion convert)
@@ -168,7 +168,7 @@ void TfMain::miStartClick()
 {
     // Decided by the decoder's own state: the captions come from a language file and may
     // well be equal.
-    if (!MorseThread) {
+    if (!keying.running()) {
         SetProfileStores(QString(), StoreMode::Save);
         miExtra->menuAction()->setEnabled(false);
         mText->setReadOnly(true);

@@ -2,6 +2,7 @@
 #include "main/TfMain.h"
 
 #include "localization/UIStrings.h"
+#include "platform/app/BusyCursor.h"
 #include "settings/app/ProfileStores.h"
 #include "sound/PlaybackSchedule.h"
 #include "sound/app/TPlayTextAsMorseThread.h"
@@ -47,8 +48,7 @@ void TfMain::PlayMemo(bool isMorse)
     // ignored rather than nested, which would leave the first thread playing beyond Esc.
     if (PlayThread)
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    ScopeExit restoreCursor([] { QGuiApplication::restoreOverrideCursor(); });
+    BusyCursor busy;
     SaveSettingsWindowStore();
     miStart->setEnabled(false);
     ScopeExit enableStart([this] { miStart->setEnabled(true); });

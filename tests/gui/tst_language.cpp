@@ -1,5 +1,7 @@
 // Switching language on real windows: built-in lists, language files, the dump, the caption
 // walk and what the grid and the Start/Stop item show afterwards.
+#include "FileDialogAnswer.h"
+
 #include "localization/BuiltinLanguages.h"
 #include "localization/LanguageList.h"
 #include "localization/UIStrings.h"
@@ -402,24 +404,6 @@ void TestLanguage::menuCommands()
     QCOMPARE(m_main->miSetEnglish->text(), QStringLiteral("Set English"));
     m_main->miDumpCurrentLanguageClick();
     QVERIFY(QFileInfo(LanguageDumpPath()).isFile());
-}
-
-// Answers the next file dialog that opens: picks `path` and confirms, or cancels when the path
-// is empty. `openedOn` receives the file the dialog showed selected when it opened.
-void answerFileDialog(const QString &path, QString *openedOn = nullptr)
-{
-    QTimer::singleShot(0, [path, openedOn] {
-        QFileDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())));
-        if (openedOn)
-            *openedOn = dialog->selectedFiles().value(0);
-        if (path.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept(); // QFileDialog hides it
-    });
 }
 
 void TestLanguage::chooseLanguageFile()

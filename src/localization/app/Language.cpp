@@ -6,6 +6,7 @@
 #include "localization/app/CaptionWalk.h"
 #include "main/TfMain.h"
 #include "platform/KeywrenError.h"
+#include "platform/app/BusyCursor.h"
 #include "settings/ParamTable.h"
 #include "settings/ProfilePaths.h"
 #include "settings/app/SharedFileDialog.h"
@@ -24,15 +25,6 @@ namespace {
 // The current language list ("mLocalization").
 QStringList g_localization;
 
-// Shows the busy cursor for as long as it lives, so every way out restores the cursor.
-class BusyCursor
-{
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 QStringList buildDumpLines()
 {
