@@ -66,6 +66,7 @@ private slots:
     void destroyingTheWindowEndsTheDecoderFirst();
     void overloadCodeRunsItsCommand();
     void commandThatCannotStartStopsTheTelegraph();
+    void heldKeyDoesNotAnswerTheErrorBox();
     void conversionsRewriteTheMemo();
     void conversionIsUndoableAndNeverBlanksTheMemo();
     void conversionIsSafeFromReloadAndClose();
@@ -356,6 +357,41 @@ void TestKeying::commandThatCannotStartStopsTheTelegraph()
     QVERIFY(!m_main->keying.running());
     QCOMPARE(m_main->miStart->text(), GetUIString(uiStart));
     QVERIFY(m_main->miExtra->menuAction()->isEnabled());
+}
+
+void TestKeying::heldKeyDoesNotAnswerTheErrorBox()
+{
+    // The long-ON command fails while Enter, the telegraph key, is still held.
+    SetParam(prmExtCommandOnTime, QStringLiteral("200"));
+    SetParam(prmExtCommandOn, QStringLiteral("/nonexistent/keywren-test-program"));
+    QStringList seen;
+    QTimer answerer;
+    connect(&answerer, &QTimer::timeout, this, [&seen, &answerer] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        answerer.stop();
+        QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+        auto send = [target](QEvent::Type type, bool autoRepeat) {
+            QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
+                            autoRepeat);
+            QApplication::sendEvent(target, &event);
+        };
+        send(QEvent::KeyPress, true); // the held key repeats
+        send(QEvent::KeyPress, true);
+        seen << (box->isVisible() ? "open after repeats" : "closed by repeats");
+        send(QEvent::KeyRelease, false); // the key comes up
+        seen << (box->isVisible() ? "open after release" : "closed by release");
+        send(QEvent::KeyPress, false); // a new press answers the box
+        send(QEvent::KeyRelease, false);
+        seen << (box->isVisible() ? "open after a new press" : "answered");
+    });
+    answerer.start(20);
+    start();
+    press();
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 3, 20000);
+    QCOMPARE(seen, QStringList({"open after repeats", "open after release", "answered"}));
+    QVERIFY(!m_main->MorseThread);
 }
 
 void TestKeying::conversionsRewriteTheMemo()
