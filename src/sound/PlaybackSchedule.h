@@ -44,5 +44,5 @@ QList<PlaybackSegment> BuildPlaybackSchedule(const QByteArray &text, bool isMors
                                              const PlaybackTimes &times,
                                              const TMorseCodesArray &dictionary);
 
-// The total length in milliseconds.
+// The total length in milliseconds; a sum beyond 64 bits gives the largest value.
 qint64 ScheduleLength(const QList<PlaybackSegment> &schedule);
