@@ -458,11 +458,22 @@ void TestLanguage::dumpLoadsBackUnchanged_data()
     QTest::newRow("English") << "Eng";
     QTest::newRow("Russian") << "Rus";
     QTest::newRow("French while running") << "Fre";
+    QTest::newRow("a file with its own separator, a text equal to the standard one")
+        << "own separator";
 }
 
 void TestLanguage::dumpLoadsBackUnchanged()
 {
     QFETCH(QString, language);
+    if (language == QStringLiteral("own separator")) {
+        QStringList lines = english();
+        for (QString &line : lines)
+            if (line == Separator)
+                line = QStringLiteral("###");
+        lines[1] = Separator; // the Start text
+        language = m_dir->filePath(QStringLiteral("own.lng"));
+        writeLines(language, lines);
+    }
     SetLanguage(language);
     if (language == QStringLiteral("Fre")) {
         m_main->keying.OffActive = true;
