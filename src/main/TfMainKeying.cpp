@@ -16,7 +16,7 @@
 #include "settings/MorseTiming.h"
 #include "settings/ParamTable.h"
 #include "settings/app/ProfileStores.h"
-#include "sound/ToneImage.h"
+#include "sound/app/ToneSlots.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -192,7 +192,7 @@ void TfMain::miStartClick()
         for (int row = prmOverloadCode1; row <= prmOverloadCommand5; ++row)
             overloads << GetParamStr(row);
         MorseThread = new TMorseThread(keying, this);
-        const MorseTimings t = ReadMorseTimings();
+        const MorseTimings t = ReadMorseTimings(*ParamTable::instance());
         MorseThread->SetParameters(GetParamStr(prmExtCommandOn), GetParamStr(prmExtCommandOff),
                                    t.dot, t.dash, t.reject, t.charGap, t.wordGap, t.extOn, t.extOff,
                                    GetParamInt(prmWaitForCompletion),

@@ -3,6 +3,7 @@
 
 #include "localization/UIStrings.h"
 #include "platform/app/BusyCursor.h"
+#include "settings/ParamTable.h"
 #include "settings/app/ProfileStores.h"
 #include "sound/PlaybackSchedule.h"
 #include "sound/app/TPlayTextAsMorseThread.h"
@@ -53,7 +54,7 @@ void TfMain::PlayMemo(bool isMorse)
     miStart->setEnabled(false);
     ScopeExit enableStart([this] { miStart->setEnabled(true); });
     sb->showMessage(GetUIString(isMorse ? uiPlayingMorse : uiPlayingText));
-    const PlaybackTimes t = ReadPlaybackTimes();
+    const PlaybackTimes t = ReadPlaybackTimes(*ParamTable::instance());
     StartPlayback(mText->toPlainText().toUtf8(), isMorse, t.dot, t.dash, t.elementGap, t.charGap,
                   t.wordGap);
     sb->showMessage(GetUIString(uiOperationComplete));

@@ -16,7 +16,7 @@
 #include "settings/app/SkinPicture.h"
 #include "settings/app/TFormSettings.h"
 #include "settings/app/WindowPropertyStore.h"
-#include "sound/ToneImage.h"
+#include "sound/app/ToneSlots.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -54,7 +54,7 @@ void TfMain::ApplySettings()
 {
     ParamTable::instance()->PinFixedParameters();
     LoadCurrentWork();
-    LoadDictionary();
+    LoadDictionaryFile(MorseCodes, GetParamStr(prmDictionaryPath));
 
     const qint32 autoStart = GetParamInt(prmAutoStart);
     bool toggled = false;

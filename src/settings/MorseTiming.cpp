@@ -2,17 +2,17 @@
 
 #include "settings/ParamTable.h"
 
-MorseTimings ReadMorseTimings()
+MorseTimings ReadMorseTimings(ParamTable &table)
 {
-    const qint32 mode = GetParamInt(prmTimeMode);
-    const qint32 dot = EffectiveDotTime(GetParamInt(prmDotOnTime));
+    const qint32 mode = table.GetParamInt(prmTimeMode);
+    const qint32 dot = EffectiveDotTime(table.GetParamInt(prmDotOnTime));
     MorseTimings t;
     t.dot = dot;
-    t.dash = ScaleByTimeMode(mode, GetParamInt(prmDashOnTime), dot);
-    t.reject = ScaleByTimeMode(mode, GetParamInt(prmRejectOnTime), dot);
-    t.charGap = ScaleByTimeMode(mode, GetParamInt(prmCharGapOffTime), dot);
-    t.wordGap = ScaleByTimeMode(mode, GetParamInt(prmWordGapOffTime), dot);
-    t.extOn = ScaleByTimeMode(mode, GetParamInt(prmExtCommandOnTime), dot);
-    t.extOff = ScaleByTimeMode(mode, GetParamInt(prmExtCommandOffTime), dot);
+    t.dash = ScaleByTimeMode(mode, table.GetParamInt(prmDashOnTime), dot);
+    t.reject = ScaleByTimeMode(mode, table.GetParamInt(prmRejectOnTime), dot);
+    t.charGap = ScaleByTimeMode(mode, table.GetParamInt(prmCharGapOffTime), dot);
+    t.wordGap = ScaleByTimeMode(mode, table.GetParamInt(prmWordGapOffTime), dot);
+    t.extOn = ScaleByTimeMode(mode, table.GetParamInt(prmExtCommandOnTime), dot);
+    t.extOff = ScaleByTimeMode(mode, table.GetParamInt(prmExtCommandOffTime), dot);
     return t;
 }

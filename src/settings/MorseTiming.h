@@ -30,5 +30,7 @@ struct MorseTimings
     qint64 extOff = 0;
 };
 
+class ParamTable;
+
 // Reads rows 10 to 17 of the parameter table and scales them by the time mode.
-MorseTimings ReadMorseTimings();
+MorseTimings ReadMorseTimings(ParamTable &table);

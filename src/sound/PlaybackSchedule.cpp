@@ -43,9 +43,9 @@ private:
 
 } // namespace
 
-PlaybackTimes ReadPlaybackTimes()
+PlaybackTimes ReadPlaybackTimes(ParamTable &table)
 {
-    const MorseTimings t = ReadMorseTimings();
+    const MorseTimings t = ReadMorseTimings(table);
     return {t.dot, t.dash, t.reject, t.charGap, t.wordGap};
 }
 

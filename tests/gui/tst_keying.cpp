@@ -13,7 +13,7 @@
 #include "platform/AudioOutput.h"
 #include "settings/ParamTable.h"
 #include "settings/app/TFormSettings.h"
-#include "sound/ToneImage.h"
+#include "sound/app/ToneSlots.h"
 
 #include <QAction>
 #include <QApplication>

@@ -129,11 +129,9 @@ void TestPlaybackSchedule::times()
     QFETCH(QList<qint64>, expected);
 
     ParamTable table;
-    ParamTable::setInstance(&table);
     for (const QString &item : settings)
         table.SetParam(item.section(u'=', 0, 0).toInt(), item.section(u'=', 1));
-    const PlaybackTimes t = ReadPlaybackTimes();
-    ParamTable::setInstance(nullptr);
+    const PlaybackTimes t = ReadPlaybackTimes(table);
     QCOMPARE((QList<qint64>{t.dot, t.dash, t.elementGap, t.charGap, t.wordGap}), expected);
 }
 

@@ -51,10 +51,8 @@ static CliCommand cmd(
             ProfileFormat::ApplyParameterOverrides(values, parameters, u'&', u'=');
             ParamTable table;
             table.Refill(values);
-            ParamTable::setInstance(&table);
-            const ToneImageSet images = BuildToneImageSet();
-            const PlaybackTimes times = ReadPlaybackTimes();
-            ParamTable::setInstance(nullptr);
+            const ToneImageSet images = BuildToneImageSet(table);
+            const PlaybackTimes times = ReadPlaybackTimes(table);
 
             TMorseCodesArray dictionary;
             LoadDictionaryFile(dictionary, dictionaryPath);
