@@ -324,7 +324,7 @@ void TestUpdateCheck::aboutBoxStatus()
     QCOMPARE(m_about->Memo1->toPlainText().count(QStringLiteral("UPDATES:")), 1);
     QVERIFY(m_about->Memo1->toPlainText().startsWith(TfmAbout::DescriptionText));
     QCOMPARE(m_about->windowTitle(), QStringLiteral("Keywren About"));
-    QCOMPARE(m_about->Label1->text(), QStringLiteral("Keywren v1.24.6"));
+    QCOMPARE(m_about->Label1->text(), QStringLiteral("Keywren v") + QStringLiteral(KEYWREN_VERSION));
 }
 
 void TestUpdateCheck::queryIsOneHttp11GetWithBusyCursor()
@@ -333,7 +333,7 @@ void TestUpdateCheck::queryIsOneHttp11GetWithBusyCursor()
     QCOMPARE(QueryUpdate(BuildUpdateQuery()), QStringLiteral("Latest"));
     QCOMPARE(m_server->requests.size(), 1);
     const QString line = m_server->requests.first();
-    QVERIFY2(line.startsWith(QStringLiteral("GET /update.php?n=Keywren&v=1.24.6&s=")),
+    QVERIFY2(line.startsWith(QStringLiteral("GET /update.php?n=Keywren&v=" KEYWREN_VERSION "&s=")),
              qPrintable(line));
     QVERIFY2(line.contains(QStringLiteral("&h=")), qPrintable(line));
     QVERIFY2(line.endsWith(QStringLiteral(" HTTP/1.1")), qPrintable(line));
