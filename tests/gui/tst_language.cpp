@@ -528,7 +528,7 @@ void TestLanguage::editedDumpChangesEveryText()
     QCOMPARE(s.settingsCaptions, GetLanguageSection(lines, 4));
     QCOMPARE(s.hiddenRows, QList<int>{}); // every row now has a label
     QCOMPARE(m_main->miLocalization->title(), lines[101]);
-    QCOMPARE(m_settings->GroupBox2->title(), lines[113]);
+    QCOMPARE(m_settings->gbDefaultLabels->title(), lines[113]);
     QCOMPARE(GetUIString(uiOff), lines[16]);
 }
 
