@@ -18,14 +18,15 @@ bool isQuoted(const QString &text)
     return text.size() >= 2 && isQuote(text.front()) && text.back() == text.front();
 }
 
-// A byte-order mark inside the text (a file pasted into another) is trimmed like a blank: kept,
-// it would hide a section header until a save moved the line to the top of the file.
+// A byte-order mark inside the text (a file pasted into another) is trimmed like a blank from
+// lines, keys and values: kept, it would hide a section header until a save moved the line to
+// the top of the file.
 bool isBlank(QChar c)
 {
     return c.isSpace() || c == QChar(0xFEFF);
 }
 
-QString trimmedLine(const QString &line)
+QString trimmedBlanks(const QString &line)
 {
     qsizetype begin = 0, end = line.size();
     while (begin < end && isBlank(line[begin]))
@@ -54,7 +55,7 @@ IniFile IniFile::fromText(const QString &text)
     body.replace(u'\r', u'\n');
     const QStringList lines = body.split(u'\n');
     for (const QString &raw : lines) {
-        const QString line = trimmedLine(raw);
+        const QString line = trimmedBlanks(raw);
         if (line.isEmpty())
             continue;
         if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
@@ -64,8 +65,8 @@ IniFile IniFile::fromText(const QString &text)
         Line entry;
         const qsizetype eq = line.indexOf(u'=');
         if (!line.startsWith(u';') && eq > 0) {
-            entry.key = line.left(eq).trimmed();
-            entry.text = line.mid(eq + 1).trimmed();
+            entry.key = trimmedBlanks(line.left(eq));
+            entry.text = trimmedBlanks(line.mid(eq + 1));
         } else {
             entry.text = line;
         }
@@ -207,7 +208,7 @@ QStringList IniFile::keys(const QString &section) const
 
 QString IniFile::decodeValue(const QString &stored)
 {
-    const QString text = stored.trimmed();
+    const QString text = trimmedBlanks(stored);
     return isQuoted(text) ? text.mid(1, text.size() - 2) : text;
 }
 
@@ -219,5 +220,5 @@ QString IniFile::encodeValue(const QString &value)
     text.replace(u'\n', u' ');
     // Only a value the reading rule would strip gets the extra pair: files written this way
     // read the same with the plain rule, and every other value is written as it is.
-    return isQuoted(text.trimmed()) ? u'"' + text + u'"' : text;
+    return isQuoted(trimmedBlanks(text)) ? u'"' + text + u'"' : text;
 }
