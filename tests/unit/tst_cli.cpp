@@ -50,6 +50,7 @@ private slots:
     void commands();
     void toneIsTheProgramsImage();
     void renderWritesTheTimingOfItsParameters();
+    void renderAtAStandardSpeed();
 };
 
 void TestCli::commands_data()
@@ -103,6 +104,17 @@ void TestCli::commands_data()
     QTest::newRow("render into a folder that does not exist")
         << QStringList{"render", "--dictionary", dict, "--output", missing + "/x.wav"}
         << QByteArray("E") << 1 << QByteArray("") << "cannot write";
+
+    QTest::newRow("render at a speed out of range")
+        << QStringList{"render", "--dictionary", dict, "--wpm", "61", "--output", "x.wav"}
+        << QByteArray("E") << 2 << QByteArray("") << "--wpm takes a speed of 5 to 60";
+    QTest::newRow("Farnsworth faster than the characters")
+        << QStringList{"render", "--dictionary", dict, "--wpm", "20", "--farnsworth", "25",
+                       "--output", "x.wav"}
+        << QByteArray("E") << 2 << QByteArray("") << "--farnsworth takes an overall speed";
+    QTest::newRow("Farnsworth without --wpm")
+        << QStringList{"render", "--dictionary", dict, "--farnsworth", "10", "--output", "x.wav"}
+        << QByteArray("E") << 2 << QByteArray("") << "--farnsworth takes an overall speed";
 
     QTest::newRow("tone without --length")
         << QStringList{"tone", "--frequency", "900"} << QByteArray() << 2 << QByteArray("")
@@ -164,6 +176,29 @@ void TestCli::renderWritesTheTimingOfItsParameters()
     QFile dotFile(dot), dashFile(dash);
     QVERIFY(dotFile.open(QIODevice::ReadOnly) && dashFile.open(QIODevice::ReadOnly));
     QCOMPARE(wavData(dashFile.readAll()).size() - wavData(dotFile.readAll()).size(), 11025);
+}
+
+void TestCli::renderAtAStandardSpeed()
+{
+    // --wpm 20: each "E" of "EE" is a dot and 3 units of 60 ms, 480 ms in all. Farnsworth
+    // 20/10 stretches the character gap to 3/19 of (60 * 20 - 37.2 * 10) / (10 * 20) s:
+    // 653.7 ms, so each "E" takes 60 + 60 + 594 ms.
+    QTemporaryDir dir;
+    const QString standard = dir.filePath(QStringLiteral("standard.wav"));
+    const QString farnsworth = dir.filePath(QStringLiteral("farnsworth.wav"));
+    QCOMPARE(runCli({"render", "--dictionary", Dictionary, "--wpm", "20", "--output", standard},
+                    "EE")
+                 .status,
+             0);
+    QCOMPARE(runCli({"render", "--dictionary", Dictionary, "--wpm", "20", "--farnsworth", "10",
+                     "--output", farnsworth},
+                    "EE")
+                 .status,
+             0);
+    QFile standardFile(standard), farnsworthFile(farnsworth);
+    QVERIFY(standardFile.open(QIODevice::ReadOnly) && farnsworthFile.open(QIODevice::ReadOnly));
+    QCOMPARE(wavData(standardFile.readAll()).size(), 480 * 11025 / 1000);
+    QCOMPARE(wavData(farnsworthFile.readAll()).size(), 2 * (60 + 60 + 594) * 11025 / 1000);
 }
 
 QTEST_GUILESS_MAIN(TestCli)
