@@ -25,7 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qsizetype before = list.size();
     ApplyParameterOverrides(list, overrides, item, pair);
     FUZZ_CHECK(list.size() == before);
-    for (const QString &piece : SplitOverrideText(overrides, item))
-        FUZZ_CHECK(!piece.isEmpty() && !piece.contains(u'\r') && !piece.contains(u'\n'));
+    // Pieces are never empty; outside quotes they hold neither the separator nor a line break.
+    for (const QString &piece : SplitOverrideText(overrides, item)) {
+        FUZZ_CHECK(!piece.isEmpty());
+        if (!piece.contains(u'"') && !piece.contains(u'\''))
+            FUZZ_CHECK(!piece.contains(item) && !piece.contains(u'\r') && !piece.contains(u'\n'));
+    }
     return 0;
 }
