@@ -35,6 +35,10 @@ constexpr double Infinite = std::numeric_limits<double>::infinity();
 // any known code to be chosen.
 constexpr double UnknownCost = 8;
 constexpr qsizetype MaxMarks = 64;
+// The unit of a character that is not the tracked one: how far it may lie, and what so
+// unlikely an event costs (-log of 1 in 100).
+constexpr double Unsettled = 0.7;
+constexpr double ChangeCost = 4.6;
 
 // The readings of a run of marks at one unit.
 class Reading
@@ -129,17 +133,21 @@ private:
 QStringList ChooseCodes(const QList<double> &marks, const QList<double> &gaps,
                         const SenderModel &model, const CodeSet &codes, const QString &elementwise)
 {
+    QStringList best{elementwise};
     const qsizetype n = marks.size();
     if (n == 0 || n > MaxMarks || gaps.size() != n - 1 || codes.isEmpty())
-        return {elementwise};
+        return best;
 
-    // One unit for the whole run of marks (one hand keyed it), near the tracked one: tried at
-    // the tracked unit and at every unit one of the lengths would make exact; a unit whose
-    // distance from the tracked one alone costs more than the best reading is not tried.
+    // Tried at the tracked unit and at every unit one of the lengths would make exact; a unit
+    // whose distance from the tracked one alone costs more than the best reading is not tried.
     const double tracked = std::log(model.unit);
-    auto priorCost = [&](double theta) {
+    auto near = [&](double theta) {
         const double p = (theta - tracked) / model.unitSpread;
         return p * p / 2;
+    };
+    auto anywhere = [&](double theta) {
+        const double q = (theta - tracked) / Unsettled;
+        return q * q / 2 + ChangeCost;
     };
     QList<double> candidates{tracked};
     for (const double x : marks)
@@ -147,10 +155,9 @@ QStringList ChooseCodes(const QList<double> &marks, const QList<double> &gaps,
     for (const double g : gaps)
         candidates << std::log(g / model.elementGap);
 
-    QStringList best{elementwise};
     double bestCost = Reading(marks, gaps, model, codes, model.unit).elementwise();
     for (const double theta : candidates) {
-        const double prior = priorCost(theta);
+        const double prior = std::min(near(theta), anywhere(theta));
         if (prior >= bestCost)
             continue;
         QStringList read;

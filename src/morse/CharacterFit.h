@@ -28,13 +28,12 @@ private:
 
 // The whole-character decision: given every mark of a character and the gaps between them,
 // chooses the known codes that explain the lengths best, instead of deciding element by
-// element. Each candidate code gets the unit that fits its own lengths best (one hand keys
-// a character at one speed), held near the tracked unit by the model's unit spread; a code
-// whose lengths need a strange unit or strange elements loses to one that does not. A
-// character whose code is unknown may have been two characters keyed with too short a gap:
-// splitting it at a gap is weighed too (the gap then costs as a character gap).
-//
-// Returns the codes in keying order; a character that no known code explains keeps the
+// element. One hand keys a character at one speed: the whole run of marks is read at one
+// unit, the one that explains it best near the tracked unit (the model's unit spread says how
+// near), or, at a price, anywhere (another hand or a sudden change of speed). A run whose code
+// is unknown may be two characters keyed with too short a gap: splitting it at a gap is
+// weighed too (the gap then costs as a character gap).
+// Returns the codes in keying order; a run that no known code explains keeps the
 // element-by-element code `elementwise`.
 QStringList ChooseCodes(const QList<double> &marks, const QList<double> &gaps,
                         const SenderModel &model, const CodeSet &codes, const QString &elementwise);

@@ -59,8 +59,8 @@ bool KeyingProtocol::press(qint64 now)
     m_pressOffStart = m_state.OffStart.load();
     m_gapBefore = m_released ? now - m_pressOffStart : -1;
     qint64 pressStart = now;
-    if (m_tracker && m_lastWasMark && !m_marks.isEmpty() && m_gapBefore >= 0 &&
-        m_gapBefore < toNs(m_tracker->thresholds().dot)) {
+    if (m_tracker && m_lastWasMark && !m_marks.isEmpty() && !m_marks.last().known &&
+        m_gapBefore >= 0 && m_gapBefore < toNs(m_tracker->thresholds().dot)) {
         // The key opened for a moment inside a mark: the mark goes on.
         const Mark last = m_marks.takeLast();
         m_collected.chop(1);
@@ -161,7 +161,8 @@ KeyingProtocol::decodeCollectedCode(const TMorseCodesArray &dictionary,
         const QStringList commands = MatchOverloads(m_settings.OverloadList, code);
         if (!commands.isEmpty()) {
             for (const QString &command : commands)
-                runCommand(command);
+                if (runCommand)
+                    runCommand(command);
             continue;
         }
         printed = true;

@@ -2,6 +2,8 @@
 
 #include "morse/MorseDictionary.h"
 
+#include <algorithm>
+
 KeyingReplay::KeyingReplay(const DecoderSettings &settings, const TMorseCodesArray &dictionary)
     : m_dictionary(dictionary), m_settings(settings), m_decoder(m_state, settings)
 {
@@ -66,12 +68,13 @@ void KeyingReplay::advanceAt(qint64 now)
 {
     ++m_passes;
     const KeyingDecoder::Result r = m_decoder.advance(now);
-    for (const DecoderStep &s : r.steps) {
-        if (m_observer)
-            m_observer(now, s);
+    if (m_observer)
+        m_observer(now, r);
+    for (const DecoderStep &s : r.steps)
         apply(s);
-    }
-    m_deadline = r.nextDeadline;
+    // A decoder that asks to run again at once would spin the thread; here it would hang the
+    // replay, so time moves on regardless (an observer sees the deadline it asked for).
+    m_deadline = std::max(r.nextDeadline, now + 1);
 }
 
 void KeyingReplay::apply(const DecoderStep &step)

@@ -16,8 +16,9 @@ class TMorseCodesArray;
 class KeyingReplay
 {
 public:
-    // Called for every step with the simulated time (ns on the decoder's clock) it ran at.
-    using Observer = std::function<void(qint64 nowNs, const DecoderStep &step)>;
+    // Called for every pass of the decoder with its simulated time (ns on the decoder's clock)
+    // and its result, before the steps are carried out.
+    using Observer = std::function<void(qint64 nowNs, const KeyingDecoder::Result &pass)>;
 
     KeyingReplay(const DecoderSettings &settings, const TMorseCodesArray &dictionary);
 
@@ -40,6 +41,8 @@ public:
     void finish();
 
     const QString &text() const { return m_text; }
+    // The text the decoded characters are appended to, as a memo holds it before Start.
+    void setText(const QString &text) { m_text = text; }
     const QStringList &commands() const { return m_commands; }
     KeyingProtocol &protocol() { return m_protocol; }
     int passes() const { return m_passes; }

@@ -8,6 +8,7 @@ namespace {
 constexpr qsizetype UnitWindow = 128;   // marks and element gaps
 constexpr double UnitDecay = 0.98;      // weight of a length per newer length
 constexpr double FastUnitDecay = 0.9;   // the same for the short memory
+constexpr double Significant = 2.5;     // standard errors by which the short memory must differ
 constexpr qsizetype SpacingWindow = 64; // gaps after characters
 constexpr double SpacingDecay = 0.95;
 constexpr double RatioRate = 0.02;   // how fast the ratios follow
@@ -111,6 +112,7 @@ void follow(double &ratio, double reading, double low, double high)
 SpeedTracker::SpeedTracker(int startWpm)
 {
     m_model.unit = std::clamp(1200.0 / std::max(startWpm, 1), MinUnit, MaxUnit);
+    m_levels = {0, std::log(m_model.dash), std::log(m_model.elementGap)};
     m_markDeviation = m_model.markSpread / std::sqrt(M_PI / 2);
     m_gapDeviation = m_model.gapSpread / std::sqrt(M_PI / 2);
     m_unsettled = Unsettled;
@@ -173,31 +175,23 @@ void SpeedTracker::learnSpread(double residual, bool mark)
 void SpeedTracker::learnCharacter(const QList<Length> &lengths)
 {
     // The style first, against the unit as it stood: a fit that already holds a length would
-    // explain it too well.
+    // explain it too well. Each kind keeps its own level relative to the unit, and the ratios
+    // are differences of levels, so a unit lagging behind a hand that speeds up or slows
+    // down moves every level alike and leaves the ratios alone.
     SenderModel &m = m_model;
     const double logUnit = std::log(m.unit);
     for (const Length &l : lengths) {
-        if (l.ms <= 0)
+        if (l.ms <= 0 || l.kind == CharGap)
             continue;
         const double x = std::log(l.ms) - logUnit;
-        switch (l.kind) {
-        case Dot:
-            learnSpread(x, true);
-            break;
-        case Dash:
-            learnSpread(x - std::log(m.dash), true);
-            if (std::abs(x - std::log(m.dash)) < 3 * m.markSpread)
-                follow(m.dash, x, 2, 5);
-            break;
-        case ElementGap:
-            learnSpread(x - std::log(m.elementGap), false);
-            if (std::abs(x - std::log(m.elementGap)) < 3 * m.gapSpread)
-                follow(m.elementGap, x, 0.5, 2);
-            break;
-        case CharGap:
-            break;
-        }
+        const bool mark = l.kind != ElementGap;
+        double &level = m_levels[l.kind];
+        learnSpread(x - level, mark);
+        if (std::abs(x - level) < 3 * (mark ? m.markSpread : m.gapSpread))
+            level += RatioRate * (x - level);
     }
+    m.dash = std::clamp(std::exp(m_levels[Dash] - m_levels[Dot]), 2.0, 5.0);
+    m.elementGap = std::clamp(std::exp(m_levels[ElementGap] - m_levels[Dot]), 0.5, 2.0);
     for (const Length &l : lengths)
         if (l.ms > 0 && l.kind != CharGap)
             m_unitSamples.append({std::log(l.ms), l.kind != ElementGap, 1});
@@ -226,18 +220,23 @@ void SpeedTracker::learnSpacing(double ms)
         return;
     if (ms > std::max(MinPauseMs, 3 * thresholds().wordGap)) {
         // A pause: whoever keys next may key at another speed.
-        for (Sample &s : m_unitSamples)
-            s.weight *= PauseFactor;
-        for (Sample &s : m_spacingSamples)
-            s.weight *= PauseFactor;
-        m_unsettled = Unsettled;
-        updateUnitSpread();
+        forgetHistory();
         return;
     }
     const double x = std::log(ms / m_model.unit);
     learnGapStyle(x);
     m_spacingSamples.append({x, false, 1});
     fitSpacing();
+}
+
+void SpeedTracker::forgetHistory()
+{
+    for (Sample &s : m_unitSamples)
+        s.weight *= PauseFactor;
+    for (Sample &s : m_spacingSamples)
+        s.weight *= PauseFactor;
+    m_unsettled = Unsettled;
+    updateUnitSpread();
 }
 
 void SpeedTracker::fitUnit()
@@ -278,7 +277,7 @@ double SpeedTracker::fitUnit(const QList<Sample> &unitSamples) const
     const double theta = fit(UnitDecay, std::log(m.unit), nullptr);
     double recent = 0;
     const double fast = fit(FastUnitDecay, theta, &recent);
-    if (std::abs(fast - theta) > 2.5 * m.markSpread / std::sqrt(std::max(recent, 1.0)))
+    if (std::abs(fast - theta) > Significant * m.markSpread / std::sqrt(std::max(recent, 1.0)))
         return fast;
     return theta;
 }

@@ -3,6 +3,7 @@
 #include "morse/SenderModel.h"
 
 #include <QList>
+#include <array>
 
 // Follows a sender's speed and spacing from the lengths keyed so far.
 //
@@ -70,6 +71,7 @@ private:
         bool mark;
         double weight; // lowered for the lengths before a pause
     };
+    void forgetHistory();
     void fitUnit();
     double fitUnit(const QList<Sample> &samples) const; // log unit
     Thresholds thresholdsAt(double unit) const;
@@ -79,7 +81,8 @@ private:
     void updateUnitSpread();
 
     SenderModel m_model;
-    double m_markDeviation; // mean absolute log residuals, for the spreads
+    std::array<double, 3> m_levels; // log(length / unit) of dots, dashes and element gaps
+    double m_markDeviation;         // mean absolute log residuals, for the spreads
     double m_gapDeviation;
     double m_unsettled;             // how unsure the unit is beyond what the samples say (log)
     QList<Sample> m_unitSamples;    // marks and element gaps, oldest first
