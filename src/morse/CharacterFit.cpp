@@ -1,7 +1,7 @@
 #include "morse/CharacterFit.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 void CodeSet::add(const QString &code)
@@ -44,9 +44,9 @@ constexpr double ChangeCost = 4.6;
 class Reading
 {
 public:
-    Reading(const QList<double> &marks, const QList<double> &gaps, const SenderModel &model,
+    Reading(const QList<double> &marks, const QList<double> &gaps, const SenderModel &m,
             const CodeSet &codes, double unit)
-        : m_marks(marks), m_gaps(gaps), m(model), m_codes(codes)
+        : m_count(marks.size()), m_codes(codes)
     {
         for (const double x : marks) {
             m_dot << LengthCost(x, unit, m.markSpread);
@@ -61,7 +61,7 @@ public:
     // The cheapest way to read the marks as known codes (`codes` gets them), or infinite.
     double best(QStringList &codes) const
     {
-        const qsizetype n = m_marks.size();
+        const qsizetype n = m_count;
         // cost[j]: reading marks [0, j); from[j]: where its last character starts.
         QList<double> cost(n + 1, Infinite);
         QList<qsizetype> from(n + 1, 0);
@@ -93,8 +93,8 @@ public:
     // Every mark as the nearer of dot and dash: a code nobody knows.
     double elementwise() const
     {
-        double cost = m_codes.cost(m_marks.size()) + UnknownCost;
-        for (qsizetype i = 0; i < m_marks.size(); ++i)
+        double cost = m_codes.cost(m_count) + UnknownCost;
+        for (qsizetype i = 0; i < m_count; ++i)
             cost += std::min(m_dot[i], m_dash[i]);
         for (const double g : m_inner)
             cost += g;
@@ -121,10 +121,10 @@ private:
         return best + m_codes.cost(end - first);
     }
 
-    const QList<double> &m_marks;
-    const QList<double> &m_gaps;
-    const SenderModel &m;
+    qsizetype m_count; // marks
     const CodeSet &m_codes;
+    // The cost of each mark as a dot and as a dash, of each gap inside a character and
+    // between two.
     QList<double> m_dot, m_dash, m_inner, m_split;
 };
 

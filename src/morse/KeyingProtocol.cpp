@@ -147,11 +147,7 @@ KeyingProtocol::decodeCollectedCode(const TMorseCodesArray &dictionary,
             if (!m_settings.OverloadList[i + 1].isEmpty())
                 known.add(m_settings.OverloadList[i]);
         QList<double> marks, gaps;
-        for (qsizetype i = 0; i < m_marks.size(); ++i) {
-            marks << toMs(m_marks[i].length);
-            if (i > 0)
-                gaps << toMs(m_marks[i].gapBefore);
-        }
+        lengths(marks, gaps);
         codes = ChooseCodes(marks, gaps, m_tracker->model(), known, m_collected);
     }
 
@@ -217,6 +213,15 @@ void KeyingProtocol::noteSpacing(qint64 gap)
     }
 }
 
+void KeyingProtocol::lengths(QList<double> &marks, QList<double> &gaps) const
+{
+    for (qsizetype i = 0; i < m_marks.size(); ++i) {
+        marks << toMs(m_marks[i].length);
+        if (i > 0)
+            gaps << toMs(m_marks[i].gapBefore);
+    }
+}
+
 double KeyingProtocol::unitMs() const
 {
     // Without tracking the figures are relative to the mean dot anyway: lengths stay in ms.
@@ -240,11 +245,7 @@ void KeyingProtocol::publish()
     if (!m_tracker)
         return;
     QList<double> marks, gaps;
-    for (qsizetype i = 0; i < m_marks.size(); ++i) {
-        marks << toMs(m_marks[i].length);
-        if (i > 0)
-            gaps << toMs(m_marks[i].gapBefore);
-    }
+    lengths(marks, gaps);
     const SpeedTracker::Thresholds t = m_tracker->thresholds(marks, gaps);
     m_state.TrackedDot = toNs(t.dot);
     m_state.TrackedDash = toNs(t.dash);

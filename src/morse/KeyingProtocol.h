@@ -82,6 +82,8 @@ private:
     void noteSpacing(qint64 gap);
     void learn(const QStringList &codes);
     void publish();
+    // The lengths (ms) of the current character's marks and of the gaps between them.
+    void lengths(QList<double> &marks, QList<double> &gaps) const;
     double unitMs() const;
 
     KeyingState &m_state;

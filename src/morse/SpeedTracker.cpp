@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -113,8 +114,8 @@ SpeedTracker::SpeedTracker(int startWpm)
 {
     m_model.unit = std::clamp(1200.0 / std::max(startWpm, 1), MinUnit, MaxUnit);
     m_levels = {0, std::log(m_model.dash), std::log(m_model.elementGap)};
-    m_markDeviation = m_model.markSpread / std::sqrt(M_PI / 2);
-    m_gapDeviation = m_model.gapSpread / std::sqrt(M_PI / 2);
+    m_markDeviation = m_model.markSpread / std::sqrt(std::numbers::pi / 2);
+    m_gapDeviation = m_model.gapSpread / std::sqrt(std::numbers::pi / 2);
     m_unsettled = Unsettled;
     updateUnitSpread();
 }
@@ -169,7 +170,7 @@ void SpeedTracker::learnSpread(double residual, bool mark)
     if (std::abs(residual) > 3 * spread)
         return;
     deviation += SpreadRate * (std::abs(residual) - deviation);
-    spread = std::clamp(deviation * std::sqrt(M_PI / 2), 0.05, 0.35);
+    spread = std::clamp(deviation * std::sqrt(std::numbers::pi / 2), 0.05, 0.35);
 }
 
 void SpeedTracker::learnCharacter(const QList<Length> &lengths)
