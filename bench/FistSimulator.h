@@ -65,6 +65,3 @@ private:
     FistOptions m_options;
     std::mt19937 m_random;
 };
-
-// Levenshtein distance between two texts, in characters.
-int EditDistance(const QString &a, const QString &b);

@@ -15,6 +15,7 @@
 
 #include "morse/KeyingReplay.h"
 #include "morse/MorseDictionary.h"
+#include "morse/TextDistance.h"
 #include "settings/ParamTable.h"
 #include "settings/ProfileFormat.h"
 

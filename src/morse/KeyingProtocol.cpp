@@ -40,10 +40,7 @@ void KeyingProtocol::start(qint64 now, const DecoderSettings &settings)
     publish();
     m_state.OffActive = true;
     m_state.OnActive = false;
-    m_state.CharGapMark = 0;
-    m_state.WordGapMark = 0;
-    m_state.ExtOffMark = 0;
-    m_state.ExtOnMark = 0;
+    clearMarks();
 }
 
 void KeyingProtocol::stop()
@@ -112,11 +109,16 @@ QString KeyingProtocol::release(qint64 now, std::optional<QChar> element)
     m_state.OffStart = now;
     m_state.OffActive = true;
     m_state.ExtOffFired = false;
+    clearMarks();
+    return added;
+}
+
+void KeyingProtocol::clearMarks()
+{
     m_state.CharGapMark = 0;
     m_state.WordGapMark = 0;
     m_state.ExtOffMark = 0;
     m_state.ExtOnMark = 0;
-    return added;
 }
 
 bool KeyingProtocol::isCurrentPress(qint64 pressStart) const

@@ -79,6 +79,7 @@ private:
         qint64 gapBefore; // -1: none known
         bool known;       // given by a keyer
     };
+    void clearMarks(); // the four marks of the shared state: no step has run yet
     void noteSpacing(qint64 gap);
     void learn(const QStringList &codes);
     void publish();

@@ -7,9 +7,9 @@
 #include "morse/FistStatistics.h"
 #include "morse/KeyingReplay.h"
 #include "morse/MorseDictionary.h"
+#include "morse/TextDistance.h"
 
 #include <QtTest>
-#include <numeric>
 
 namespace {
 
@@ -69,23 +69,6 @@ struct Keying
 std::function<double(int)> constant(double wpm)
 {
     return [wpm](int) { return wpm; };
-}
-
-// Levenshtein distance in characters.
-int editDistance(const QString &a, const QString &b)
-{
-    QList<int> row(b.size() + 1);
-    std::iota(row.begin(), row.end(), 0);
-    for (qsizetype i = 1; i <= a.size(); ++i) {
-        int diagonal = row[0];
-        row[0] = static_cast<int>(i);
-        for (qsizetype j = 1; j <= b.size(); ++j) {
-            const int above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
 }
 
 struct Decoded
@@ -239,7 +222,7 @@ void TestSpeedTracking::trackedKeying()
     if (errors == 0)
         QCOMPARE(d.text, text);
     else
-        QVERIFY2(editDistance(d.text, text) <= errors, qPrintable(d.text));
+        QVERIFY2(EditDistance(d.text, text) <= errors, qPrintable(d.text));
     QVERIFY2(d.wpm >= minWpm && d.wpm <= maxWpm, qPrintable(QString::number(d.wpm)));
 }
 

@@ -4,11 +4,9 @@
 
 #include "morse/KeyingReplay.h"
 #include "morse/MorseDictionary.h"
-#include "platform/KeywrenError.h"
 #include "settings/ParamTable.h"
 #include "settings/ProfileFormat.h"
 
-#include <QFileInfo>
 #include <cmath>
 #include <cstdio>
 
@@ -39,56 +37,30 @@ bool parseLengths(const QByteArray &input, QList<qint64> &lengths, QString &erro
 
 int decodeTimings(const QStringList &args)
 {
-    QString dictionaryPath, parameters, inputPath;
-    bool stats = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == QLatin1String("--stats")) {
-            stats = true;
-        } else if (a == QLatin1String("--dictionary") || a == QLatin1String("--parameters")) {
-            if (i + 1 >= args.size())
-                return CliFail(QStringLiteral("option %1 needs a value").arg(a));
-            (a == QLatin1String("--dictionary") ? dictionaryPath : parameters) = args[++i];
-        } else if (a.startsWith(QLatin1String("--")) || !inputPath.isEmpty()) {
-            return CliFail(QStringLiteral("unexpected argument \"%1\"").arg(a));
-        } else {
-            inputPath = a;
-        }
-    }
-    if (dictionaryPath.isEmpty())
-        return CliFail(QStringLiteral("--dictionary FILE is required"));
-    if (!QFileInfo(dictionaryPath).isFile())
-        return CliFail(QStringLiteral("no dictionary file \"%1\"").arg(dictionaryPath));
-
-    QByteArray input;
-    if (!CliReadInput(inputPath, input))
-        return CliFail(inputPath.isEmpty() ? QStringLiteral("cannot read standard input")
-                                           : QStringLiteral("cannot read \"%1\"").arg(inputPath));
+    CliDictionaryInput in;
+    if (const int status = CliReadDictionaryInput(args, {QStringLiteral("--stats")},
+                                                  {QStringLiteral("--parameters")}, in))
+        return status;
     QList<qint64> lengths;
     QString error;
-    if (!parseLengths(input, lengths, error))
+    if (!parseLengths(in.input, lengths, error))
         return CliFail(error);
 
-    TMorseCodesArray dictionary;
-    try {
-        LoadDictionaryFile(dictionary, dictionaryPath);
-    } catch (const KeywrenError &e) {
-        return CliFail(e.message());
-    }
     // The built-in defaults patched by the items, as "-parameters=" does it.
     QStringList values = ParamTable::DefaultValues();
-    ProfileFormat::ApplyParameterOverrides(values, parameters, u'&', u'=');
+    ProfileFormat::ApplyParameterOverrides(values, in.options.value(QStringLiteral("--parameters")),
+                                           u'&', u'=');
     ParamTable table;
     table.Refill(values);
     const DecoderSettings settings = ReadDecoderSettings(table);
 
-    KeyingReplay replay(settings, dictionary);
+    KeyingReplay replay(settings, in.dictionary);
     replay.start();
     replay.key(lengths);
     replay.finish();
     CliWrite(replay.text().toUtf8() + '\n');
 
-    if (stats) {
+    if (in.options.contains(QStringLiteral("--stats"))) {
         const FistStatistics::Figures f = replay.protocol().fistFigures();
         const SpeedTracker *tracker = replay.protocol().tracker();
         // Without tracking, lengths are in ms and the mean dot sets the speed.
