@@ -61,6 +61,8 @@ private slots:
     void keyDoesNothingWhileStopped();
     void escWithoutPlaybackDoesNothing();
     void clearWhileHeldKeepsThePress();
+    void clearEmptiesTheCollectedCode();
+    void speedTrackingReadout();
     void focusLossCountsAsRelease();
     void stopWhileHeld();
     void destroyingTheWindowEndsTheDecoderFirst();
@@ -267,6 +269,52 @@ void TestKeying::clearWhileHeldKeepsThePress()
     // The press had reached a dot: the dot is collected although the box was cleared.
     QCOMPARE(m_main->stMorseSymbol->text(), QStringLiteral("."));
     QTRY_COMPARE(m_main->mText->toPlainText(), QStringLiteral("E"));
+}
+
+void TestKeying::clearEmptiesTheCollectedCode()
+{
+    start();
+    key(QStringLiteral("."));
+    QCOMPARE(m_main->stMorseSymbol->text(), QStringLiteral("."));
+    QTest::keyClick(window(), Qt::Key_F4); // Clear Text
+    QCOMPARE(m_main->stMorseSymbol->text(), QString());
+    // The character gap comes and goes with nothing to decode; the next press starts afresh.
+    QTRY_VERIFY(m_main->keying.CharGapMark.load() > 0);
+    QCOMPARE(m_main->mText->toPlainText(), QString());
+    key(QStringLiteral("-"));
+    QTRY_COMPARE(m_main->mText->toPlainText(), QStringLiteral("T"));
+}
+
+void TestKeying::speedTrackingReadout()
+{
+    // Without tracking, the status bar shows no speed.
+    start();
+    QVERIFY(!m_main->lSpeed || !m_main->lSpeed->isVisibleTo(m_main));
+    TfMain::Click(m_main->miStart);
+
+    // Tracking from 5 WPM (a unit of 240 ms: wide margins on a loaded machine). Row 12 is
+    // out of reach, so a dash can only come from the tracked boundary (about 370 ms).
+    SetParam(prmSpeedTracking, QStringLiteral("1"));
+    SetParam(prmKeyerSpeed, QStringLiteral("5"));
+    SetParam(prmDashOnTime, QStringLiteral("60000"));
+    start();
+    QVERIFY(m_main->lSpeed && m_main->lSpeed->isVisibleTo(m_main));
+    QCOMPARE(m_main->lSpeed->text(), QStringLiteral("5 WPM"));
+    QCOMPARE(m_main->lSpeed->toolTip(), QString()); // no figures before a character
+    press();
+    QTRY_COMPARE(m_main->stMorseCode->text(), QStringLiteral("-"));
+    QTest::qWait(350); // held on to a whole dash
+    release();
+    QTRY_COMPARE(m_main->mText->toPlainText(), QStringLiteral("T"));
+    // The readout follows each character; its tooltip holds the fist figures.
+    QTRY_VERIFY(m_main->lSpeed->toolTip().startsWith(QStringLiteral("-/. ")));
+    QVERIFY(m_main->lSpeed->text().endsWith(QStringLiteral(" WPM")));
+
+    // Tracking off again: the readout goes.
+    TfMain::Click(m_main->miStart);
+    SetParam(prmSpeedTracking, QStringLiteral("0"));
+    start();
+    QVERIFY(!m_main->lSpeed->isVisibleTo(m_main));
 }
 
 void TestKeying::focusLossCountsAsRelease()

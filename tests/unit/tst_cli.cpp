@@ -51,6 +51,7 @@ private slots:
     void toneIsTheProgramsImage();
     void renderWritesTheTimingOfItsParameters();
     void renderAtAStandardSpeed();
+    void decodeTimingsFromAFileWithTheFistFigures();
 };
 
 void TestCli::commands_data()
@@ -115,6 +116,41 @@ void TestCli::commands_data()
     QTest::newRow("Farnsworth without --wpm")
         << QStringList{"render", "--dictionary", dict, "--farnsworth", "10", "--output", "x.wav"}
         << QByteArray("E") << 2 << QByteArray("") << "--farnsworth takes an overall speed";
+
+    // Lengths keyed: ".-" (A), "-." (N) and, after a word gap, "-" (T).
+    const QByteArray an = "1000 -1250 1750 -3000 1750 -1250 1000 -4000 1750";
+    const QByteArray anFast = "60 -60 180 -180 180 -60 60 -420 180";
+    QTest::newRow("decode-timings with the default rows")
+        << QStringList{"decode-timings", "--dictionary", dict} << an << 0 << QByteArray("AN T \n")
+        << "";
+    QTest::newRow("decode-timings with millisecond rows")
+        << QStringList{"decode-timings", "--dictionary", dict, "--parameters",
+                       "10=1&11=40&12=120&13=1000&14=120&15=300"}
+        << anFast << 0 << QByteArray("AN T \n") << "";
+    QTest::newRow("decode-timings with speed tracking from 20 WPM")
+        << QStringList{"decode-timings", "--dictionary", dict, "--parameters", "18=1&19=20"}
+        << anFast << 0 << QByteArray("AN T \n") << "";
+    QTest::newRow("decode-timings: the default rows are too slow for a fast hand")
+        << QStringList{"decode-timings", "--dictionary", dict} << anFast << 0 << QByteArray("\n")
+        << "";
+    QTest::newRow("decode-timings: a length that is not a number")
+        << QStringList{"decode-timings", "--dictionary", dict} << QByteArray("60 -60x 180") << 2
+        << QByteArray("") << "item 2 (\"-60x\") is not a key-down (positive) or key-up";
+    QTest::newRow("decode-timings: a length of zero")
+        << QStringList{"decode-timings", "--dictionary", dict} << QByteArray("0") << 2
+        << QByteArray("") << "item 1 (\"0\")";
+    QTest::newRow("decode-timings: a length over a day")
+        << QStringList{"decode-timings", "--dictionary", dict} << QByteArray("60 -86400001") << 2
+        << QByteArray("") << "item 2";
+    QTest::newRow("decode-timings without --dictionary")
+        << QStringList{"decode-timings"} << anFast << 2 << QByteArray("")
+        << "--dictionary FILE is required";
+    QTest::newRow("decode-timings: --parameters without its value")
+        << QStringList{"decode-timings", "--dictionary", dict, "--parameters"} << anFast << 2
+        << QByteArray("") << "option --parameters needs a value";
+    QTest::newRow("decode-timings: an unknown option")
+        << QStringList{"decode-timings", "--dictionary", dict, "--fast"} << anFast << 2
+        << QByteArray("") << "unexpected argument \"--fast\"";
 
     QTest::newRow("tone without --length")
         << QStringList{"tone", "--frequency", "900"} << QByteArray() << 2 << QByteArray("")
@@ -199,6 +235,39 @@ void TestCli::renderAtAStandardSpeed()
     QVERIFY(standardFile.open(QIODevice::ReadOnly) && farnsworthFile.open(QIODevice::ReadOnly));
     QCOMPARE(wavData(standardFile.readAll()).size(), 480 * 11025 / 1000);
     QCOMPARE(wavData(farnsworthFile.readAll()).size(), 2 * (60 + 60 + 594) * 11025 / 1000);
+}
+
+void TestCli::decodeTimingsFromAFileWithTheFistFigures()
+{
+    // "PARIS" at 20 WPM (60 ms a unit) by a hand whose dots are 10% long and dashes 10% short.
+    QTemporaryDir dir;
+    QFile input(dir.filePath(QStringLiteral("paris.txt")));
+    QVERIFY(input.open(QIODevice::WriteOnly));
+    input.write("66 -60 162 -60 162 -60 66 -180\n" // P
+                "66 -60 162 -180\n"                // A
+                "66 -60 162 -60 66 -180\n"         // R
+                "66 -60 66 -180\n"                 // I
+                "66 -60 66 -60 66 -420\n");        // S
+    input.close();
+    const Run run = runCli({"decode-timings", "--dictionary", Dictionary, "--parameters",
+                            "18=1&19=20", "--stats", input.fileName()});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QByteArray("PARIS \n"));
+    // One figure a line, "name: number ...".
+    QHash<QString, double> figures;
+    for (const QString &line : QString::fromUtf8(run.err).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(QStringLiteral(": "));
+        QVERIFY2(parts.size() == 2, qPrintable(line));
+        figures[parts[0]] = parts[1].section(u' ', 0, 0).remove(u'%').toDouble();
+    }
+    QCOMPARE(figures.size(), 7);
+    QCOMPARE(figures.value(QStringLiteral("marks")), 14.0);
+    QVERIFY(qAbs(figures.value(QStringLiteral("speed")) - 20) <= 1);
+    // The lengths of each moment divided by the unit of that moment: close to 162 / 66 ms,
+    // and a steady hand shows little spread.
+    QVERIFY(qAbs(figures.value(QStringLiteral("dash/dot ratio")) - 162.0 / 66) < 0.1);
+    QVERIFY(figures.value(QStringLiteral("spread of dots")) < 5);
+    QVERIFY(figures.value(QStringLiteral("spread of character gaps")) < 5);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

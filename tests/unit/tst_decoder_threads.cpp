@@ -2,6 +2,7 @@
 // thread (it runs the handed-over steps and makes the key changes). Also built with
 // ThreadSanitizer, which checks the hand-over and the shared keying state for data races.
 #include "morse/DecoderLoop.h"
+#include "morse/KeyingProtocol.h"
 #include "morse/MorseDictionary.h"
 
 #include <QtTest>
@@ -68,33 +69,17 @@ private:
     int m_notifications = 0;
 };
 
-void keyDown(KeyingState &state, DecoderLoop &loop)
+// A key change as the key handlers make it: through the protocol, then a wake-up.
+void keyDown(KeyingProtocol &protocol, DecoderLoop &loop)
 {
-    state.OffActive = false;
-    state.OnStart = KeyingState::now();
-    state.OnActive = true;
-    state.ExtOnFired = false;
+    protocol.press(KeyingState::now());
     loop.wake();
 }
 
-void keyUp(KeyingState &state, DecoderLoop &loop)
+void keyUp(KeyingProtocol &protocol, DecoderLoop &loop)
 {
-    state.OnActive = false;
-    const qint64 now = KeyingState::now();
-    state.OnStart = now;
-    state.OffStart = now;
-    state.OffActive = true;
-    state.ExtOffFired = false;
-    state.CharGapMark = state.WordGapMark = state.ExtOffMark = state.ExtOnMark = 0;
+    protocol.release(KeyingState::now());
     loop.wake();
-}
-
-void startState(KeyingState &state)
-{
-    const qint64 now = KeyingState::now();
-    state.OnStart = state.OffStart = state.HoldShownAt = now;
-    state.OnActive = false;
-    state.OffActive = true;
 }
 
 } // namespace
@@ -120,67 +105,61 @@ void TestDecoderThreads::keyedCharacterDecodesOnRealThreads()
     settings.CharGapTime = 600;
     settings.WordGapTime = 1200;
     KeyingState state;
-    startState(state);
+    KeyingProtocol protocol(state);
+    protocol.start(KeyingState::now(), settings);
     DecoderLoop loop(state, settings);
     FakeGui gui(loop);
     TMorseCodesArray dictionary;
     dictionary.loadFromBytes("A .-\n");
 
-    QString element, collected, memo;
-    QStringList order;
+    QString element, memo;
     const DecoderLoop::Execute execute = [&](const DecoderStep &s) {
-        order << QString::number(s.kind);
         switch (s.kind) {
         case DecoderStep::ClearCodeElement:
             element.clear();
             break;
         case DecoderStep::ShowCodeElement:
-            if (state.OnActive.load() && state.OnStart.load() == s.interval)
+            if (protocol.isCurrentPress(s.interval))
                 element = s.text;
             break;
         case DecoderStep::AppendWordSpace:
-            if (!memo.isEmpty() && !memo.endsWith(u' '))
-                memo += u' ';
+            memo += KeyingProtocol::WordSpaceAfter(memo);
             break;
         case DecoderStep::DecodeCollectedCode:
-            if (!collected.isEmpty()) {
-                const auto symbol = dictionary.FindSymbolByCode(collected.toUtf8());
-                memo += symbol ? QString::fromUtf8(*symbol) : QStringLiteral("*");
-                collected.clear();
-            }
+            if (const auto text = protocol.decodeCollectedCode(dictionary, {}))
+                memo += *text;
             break;
         default:
             break;
         }
     };
     auto release = [&] {
-        keyUp(state, loop);
-        collected += element;
+        keyUp(protocol, loop);
         element.clear();
     };
 
     std::thread worker([&loop] { loop.run(); });
     const auto t0 = Clock::now();
     gui.serve(t0 + 50ms, execute);
-    keyDown(state, loop);
+    keyDown(protocol, loop);
     gui.serve(t0 + 150ms, execute); // a dot: 100 ms
     release();
     gui.serve(t0 + 350ms, execute);
-    keyDown(state, loop);
+    keyDown(protocol, loop);
     gui.serve(t0 + 850ms, execute); // a dash: 500 ms
     release();
     gui.serve(t0 + 850ms + 1600ms, execute); // past the character and the word gap
     loop.requestStop();
     worker.join();
 
-    QCOMPARE(collected, QString());
+    QCOMPARE(protocol.collectedCode(), QString());
     QCOMPARE(memo, QStringLiteral("A "));
 }
 
 void TestDecoderThreads::stopWithdrawsAStepTheGuiNeverRuns()
 {
     KeyingState state;
-    startState(state);
+    KeyingProtocol(state).start(KeyingState::now(), DecoderSettings{});
     DecoderLoop loop(state, DecoderSettings{});
     FakeGui gui(loop);
     std::atomic<int> ran{0};
@@ -196,11 +175,11 @@ void TestDecoderThreads::stopWithdrawsAStepTheGuiNeverRuns()
 void TestDecoderThreads::stepMayStopTheLoopItRunsFor()
 {
     KeyingState state;
-    startState(state);
     DecoderSettings settings;
     settings.TimeMode = 1;
     settings.ExtOffTime = 20;
     settings.ExtOffCommand = QStringLiteral("fails");
+    KeyingProtocol(state).start(KeyingState::now(), settings);
     DecoderLoop loop(state, settings);
     FakeGui gui(loop);
     std::atomic<int> commands{0};
@@ -232,8 +211,13 @@ void TestDecoderThreads::keyChangesRaceTheDecoder()
     settings.ExtOnCommand = QStringLiteral("on");
     settings.ExtOffCommand = QStringLiteral("off");
     for (int round = 0; round < 10; ++round) {
+        // Every other round with speed tracking: the protocol then publishes its thresholds
+        // from the keying thread while the decoder reads them.
+        settings.SpeedTracking = round % 2 == 1;
+        settings.StartWpm = 60;
         KeyingState state;
-        startState(state);
+        KeyingProtocol protocol(state);
+        protocol.start(KeyingState::now(), settings);
         DecoderLoop loop(state, settings);
         FakeGui gui(loop);
         std::atomic<bool> keying{true};
@@ -243,7 +227,7 @@ void TestDecoderThreads::keyChangesRaceTheDecoder()
         std::thread keyer([&] {
             bool down = false;
             while (keying.load()) {
-                down ? keyUp(state, loop) : keyDown(state, loop);
+                down ? keyUp(protocol, loop) : keyDown(protocol, loop);
                 down = !down;
                 std::this_thread::sleep_for(std::chrono::microseconds(300));
             }

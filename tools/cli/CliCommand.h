@@ -1,5 +1,8 @@
 #pragma once
 
+#include "morse/MorseDictionary.h"
+
+#include <QHash>
 #include <QStringList>
 #include <functional>
 
@@ -23,3 +26,16 @@ int CliFail(const QString &message, int status = 2);
 bool CliReadInput(const QString &path, QByteArray &bytes);
 // Writes bytes to standard output unchanged.
 void CliWrite(const QByteArray &bytes);
+
+// What a command on a dictionary and an input text reads first: --dictionary FILE (required,
+// and it must exist), the options it names (`flags` without a value, `valued` with one), and
+// at most one input path (standard input without one).
+struct CliDictionaryInput
+{
+    TMorseCodesArray dictionary;
+    QByteArray input;
+    QHash<QString, QString> options; // the options given; a flag's value is empty
+};
+// 0 when everything was read; otherwise the failure's exit status, the failure reported.
+int CliReadDictionaryInput(const QStringList &args, const QStringList &flags,
+                           const QStringList &valued, CliDictionaryInput &out);

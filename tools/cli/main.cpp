@@ -1,8 +1,11 @@
 // keywren-cli: the Morse workbench of Keywren from the command line.
 #include "CliCommand.h"
 
+#include "platform/KeywrenError.h"
+
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 
 namespace {
@@ -58,6 +61,40 @@ void CliWrite(const QByteArray &bytes)
 {
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     std::fflush(stdout);
+}
+
+int CliReadDictionaryInput(const QStringList &args, const QStringList &flags,
+                           const QStringList &valued, CliDictionaryInput &out)
+{
+    QString dictionaryPath, inputPath;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (flags.contains(a)) {
+            out.options[a] = QString();
+        } else if (a == QLatin1String("--dictionary") || valued.contains(a)) {
+            if (i + 1 >= args.size())
+                return CliFail(QStringLiteral("option %1 needs a value").arg(a));
+            (a == QLatin1String("--dictionary") ? dictionaryPath : out.options[a]) = args[++i];
+        } else if (a.startsWith(QLatin1String("--")) || !inputPath.isEmpty()) {
+            return CliFail(QStringLiteral("unexpected argument \"%1\"").arg(a));
+        } else {
+            inputPath = a;
+        }
+    }
+    if (dictionaryPath.isEmpty())
+        return CliFail(QStringLiteral("--dictionary FILE is required"));
+    // The program treats a missing dictionary as empty; here it is surely a mistake.
+    if (!QFileInfo(dictionaryPath).isFile())
+        return CliFail(QStringLiteral("no dictionary file \"%1\"").arg(dictionaryPath));
+    if (!CliReadInput(inputPath, out.input))
+        return CliFail(inputPath.isEmpty() ? QStringLiteral("cannot read standard input")
+                                           : QStringLiteral("cannot read \"%1\"").arg(inputPath));
+    try {
+        LoadDictionaryFile(out.dictionary, dictionaryPath);
+    } catch (const KeywrenError &e) {
+        return CliFail(e.message());
+    }
+    return 0;
 }
 
 int main(int argc, char *argv[])
