@@ -55,6 +55,30 @@ public:
         }
     }
 
+    // Runs handed-over steps until the loop has finished a pass at `now` or later (on a clock
+    // that only the test moves).
+    void serveUntilPass(qint64 now, const DecoderLoop::Execute &execute)
+    {
+        for (;;) {
+            std::unique_lock lock(m_mutex);
+            m_cv.wait(lock, [&] { return m_notifications > 0 || m_passedAt >= now; });
+            if (m_notifications == 0)
+                return;
+            --m_notifications;
+            lock.unlock();
+            m_loop.runPendingStep(execute);
+        }
+    }
+
+    void passDone(qint64 now)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_passedAt = now;
+        }
+        m_cv.notify_all();
+    }
+
     // Waits until a step has been published and not run.
     bool waitForNotification(Clock::duration timeout)
     {
@@ -67,6 +91,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     int m_notifications = 0;
+    qint64 m_passedAt = -1;
 };
 
 // A key change as the key handlers make it: through the protocol, then a wake-up.
@@ -96,7 +121,8 @@ private slots:
 
 void TestDecoderThreads::keyedCharacterDecodesOnRealThreads()
 {
-    // Thresholds far apart, so a slow (sanitized, loaded) run still lands in every window.
+    // The loop on its own thread, on a clock the test moves in 10 ms steps: every decision
+    // falls in its window however slow the machine is.
     DecoderSettings settings;
     settings.TimeMode = 1;
     settings.DotTime = 30;
@@ -104,11 +130,15 @@ void TestDecoderThreads::keyedCharacterDecodesOnRealThreads()
     settings.RejectTime = 900;
     settings.CharGapTime = 600;
     settings.WordGapTime = 1200;
+    constexpr qint64 Ms = 1000000;
+    std::atomic<qint64> clock{1000 * Ms};
     KeyingState state;
     KeyingProtocol protocol(state);
-    protocol.start(KeyingState::now(), settings);
+    protocol.start(clock, settings);
     DecoderLoop loop(state, settings);
+    loop.setClock([&clock] { return clock.load(); });
     FakeGui gui(loop);
+    loop.setPassDone([&gui](qint64 now) { gui.passDone(now); });
     TMorseCodesArray dictionary;
     dictionary.loadFromBytes("A .-\n");
 
@@ -133,25 +163,37 @@ void TestDecoderThreads::keyedCharacterDecodesOnRealThreads()
             break;
         }
     };
-    auto release = [&] {
-        keyUp(protocol, loop);
-        element.clear();
+    QStringList shown; // the element box at each key change
+    // Moves the clock to `untilMs` in 10 ms steps, serving every step due on the way.
+    auto runTo = [&](qint64 untilMs) {
+        while (clock < untilMs * Ms) {
+            clock += 10 * Ms;
+            loop.wake();
+            gui.serveUntilPass(clock, execute);
+        }
     };
 
     std::thread worker([&loop] { loop.run(); });
-    const auto t0 = Clock::now();
-    gui.serve(t0 + 50ms, execute);
-    keyDown(protocol, loop);
-    gui.serve(t0 + 150ms, execute); // a dot: 100 ms
-    release();
-    gui.serve(t0 + 350ms, execute);
-    keyDown(protocol, loop);
-    gui.serve(t0 + 850ms, execute); // a dash: 500 ms
-    release();
-    gui.serve(t0 + 850ms + 1600ms, execute); // past the character and the word gap
+    runTo(1050);
+    protocol.press(clock); // a dot: 100 ms
+    runTo(1150);
+    shown << element;
+    protocol.release(clock);
+    element.clear();
+    runTo(1350);
+    protocol.press(clock); // a dash: 500 ms
+    runTo(1850);
+    shown << element;
+    protocol.release(clock);
+    element.clear();
+    runTo(1850 + 590); // just before the character gap
+    const QString beforeGap = memo;
+    runTo(1850 + 1600); // past the character and the word gap
     loop.requestStop();
     worker.join();
 
+    QCOMPARE(shown, QStringList({".", "-"}));
+    QCOMPARE(beforeGap, QString());
     QCOMPARE(protocol.collectedCode(), QString());
     QCOMPARE(memo, QStringLiteral("A "));
 }
