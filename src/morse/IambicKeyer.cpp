@@ -13,6 +13,7 @@ void IambicKeyer::start(Element element, qint64 at, QList<Sent> &out)
 {
     m_current = {element, at, at + (element == Element::Dot ? m_unit : 3 * m_unit)};
     m_spaceEnd = m_current.end + m_unit;
+    m_readyAt = m_spaceEnd;
     m_busy = true;
     m_squeezed = m_dotDown && m_dashDown;
     out << m_current;
@@ -57,7 +58,7 @@ QList<IambicKeyer::Sent> IambicKeyer::paddle(Element which, bool down, qint64 no
     if (!down || wasDown)
         return out;
     if (!m_busy) {
-        start(which, now, out);
+        start(which, qMax(now, m_readyAt), out);
         return out;
     }
     // A press during the element or its space is sent after it, whatever happens meanwhile.

@@ -20,8 +20,9 @@
 // So pressing dot, then dash 10 ms later, holding both for 3 units and releasing both sends
 // ".-" in mode A and ".-." in mode B.
 //
-// A changed unit or mode takes effect with the next element. Plain value type: one thread
-// drives it.
+// A changed unit or mode takes effect with the next element. A press given a time before the
+// end of the last element space (the caller decided ahead of time) starts its element when
+// that space ends. Plain value type: one thread drives it.
 class IambicKeyer
 {
 public:
@@ -85,5 +86,6 @@ private:
     bool m_busy = false;
     bool m_squeezed = false; // both paddles were down during the current element
     Sent m_current;
+    qint64 m_readyAt = std::numeric_limits<qint64>::min(); // the end of the last space
     qint64 m_spaceEnd = 0; // the element space keeps the unit the element started with
 };

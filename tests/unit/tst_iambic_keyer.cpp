@@ -172,6 +172,14 @@ void TestIambicKeyer::decisionsFallDueAtTheEndOfEachSpace()
     QVERIFY(keyer.advance(247 * Ms).isEmpty());
     QVERIFY(!keyer.busy());
     QCOMPARE(keyer.nextDecision(), IambicKeyer::Never);
+    // Decisions taken ahead of time: a press given a time before the end of the last element
+    // space starts its element when that space ends.
+    IambicKeyer early(IambicKeyer::Mode::A, 60 * Ms);
+    early.paddle(Element::Dot, true, 10 * Ms);
+    early.paddle(Element::Dot, false, 20 * Ms);
+    QVERIFY(early.advance(135 * Ms).isEmpty()); // the space ends at 130
+    const QList<IambicKeyer::Sent> late = early.paddle(Element::Dash, true, 125 * Ms);
+    QCOMPARE(late, (QList<IambicKeyer::Sent>{{Element::Dash, 130 * Ms, 310 * Ms}}));
 }
 
 QTEST_GUILESS_MAIN(TestIambicKeyer)
