@@ -1,6 +1,8 @@
 // The decoder loop on real threads: a std::thread runs the loop, the test thread plays the GUI
 // thread (it runs the handed-over steps and makes the key changes). Also built with
 // ThreadSanitizer, which checks the hand-over and the shared keying state for data races.
+#include "QtTsanSuppressions.h"
+
 #include "morse/DecoderLoop.h"
 #include "morse/KeyingProtocol.h"
 #include "morse/MorseDictionary.h"
@@ -12,15 +14,6 @@
 #include <mutex>
 #include <thread>
 
-#if defined(__SANITIZE_THREAD__)
-// Qt is not built with ThreadSanitizer: QtTest's watchdog thread synchronises inside Qt's own
-// code, where the sanitizer cannot see it. Reports from there are not about the code tested.
-extern "C" const char *__tsan_default_suppressions()
-{
-    return "race:QWaitCondition::~QWaitCondition\n"
-           "race:libQt6Test.so\n";
-}
-#endif
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The keyer loop on its own thread, on a clock the test moves: paddle changes from another
 // thread, each element scheduled ahead of its start, then reported started and ended at its
 // exact times. Also built with ThreadSanitizer.
+#include "QtTsanSuppressions.h"
+
 #include "morse/KeyerLoop.h"
 
 #include <QtTest>
