@@ -2,11 +2,11 @@
 // recording of the PulseAudio sink's monitor (parec), when each press's tone starts and ends.
 //
 //   bench_latency --monitor SINK.monitor [--presses 200] [--hold 40-300] [--gap 40-300]
-//                 [--seed 1] [--label NAME]
+//                 [--seed 1] [--label NAME] [--tail-ms 500]
 //
 // Holds and gaps (ms) are drawn uniformly from their ranges: 40-300 ms is keying at 15-30 WPM;
-// a gap also comes before the first press. Needs DISPLAY (the X server the program runs on, its
-// window focused) and PULSE_SERVER.
+// a gap also comes before the first press, and the recording goes on --tail-ms after the last.
+// Needs DISPLAY (the X server the program runs on, its window focused) and PULSE_SERVER.
 //
 // Time line: parec hands the recording over in blocks; a block's arrival on CLOCK_MONOTONIC
 // bounds its samples' times from above. The recording's own rate is fitted over the whole run
@@ -68,28 +68,42 @@ struct TimeLine
     double at(size_t i) const { return start + double(i) / rate; }
 };
 
-// Fits the recording's rate over the whole run (least squares of arrival against sample
-// count), then lays the line under every arrival: the last sample of a block has reached the
-// monitor by the time the block arrives.
+// Fits the recording's rate over the whole run and lays the line under every arrival (the last
+// sample of a block has reached the monitor by the time the block arrives). Delivery delays
+// only ever add, so the rate comes from the floor: the earliest arrival (against the nominal
+// rate) in each second of the recording, fitted by least squares over the whole run; the line
+// with that slope is then lowered until it touches the earliest arrival.
 TimeLine fitTimeLine(const std::vector<Block> &blocks)
 {
     TimeLine line;
-    if (blocks.size() < 2)
-        return line;
-    double mx = 0, my = 0;
+    std::vector<std::pair<double, double>> floor; // (sample, earliest arrival offset) per second
     for (const Block &b : blocks) {
-        mx += double(b.end);
-        my += b.arrival;
+        const double x = double(b.end - 1);
+        const double offset = b.arrival - x / Rate;
+        const size_t second = size_t(x / Rate);
+        if (floor.size() <= second)
+            floor.resize(second + 1, {0.0, 1e300});
+        if (offset < floor[second].second)
+            floor[second] = {x, offset};
     }
-    mx /= double(blocks.size());
-    my /= double(blocks.size());
-    double sxx = 0, sxy = 0;
-    for (const Block &b : blocks) {
-        sxx += (double(b.end) - mx) * (double(b.end) - mx);
-        sxy += (double(b.end) - mx) * (b.arrival - my);
+    std::erase_if(floor, [](const auto &f) { return f.second == 1e300; });
+    if (floor.size() >= 3) {
+        double mx = 0, my = 0;
+        for (const auto &[x, y] : floor) {
+            mx += x;
+            my += y;
+        }
+        mx /= double(floor.size());
+        my /= double(floor.size());
+        double sxx = 0, sxy = 0;
+        for (const auto &[x, y] : floor) {
+            sxx += (x - mx) * (x - mx);
+            sxy += (x - mx) * (y - my);
+        }
+        // offset = arrival - x/Rate grows by (1/rate - 1/Rate) per sample.
+        if (sxx > 0)
+            line.rate = 1 / (1.0 / Rate + sxy / sxx);
     }
-    if (sxx > 0 && sxy > 0)
-        line.rate = sxx / sxy;
     line.start = 1e300;
     for (const Block &b : blocks)
         line.start = std::min(line.start, b.arrival - double(b.end - 1) / line.rate);
@@ -127,6 +141,7 @@ int main(int argc, char **argv)
     int presses = 200;
     int holdMin = 40, holdMax = 300, gapMin = 40, gapMax = 300;
     unsigned seed = 1;
+    int tailMs = 500;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         bool ok = true;
@@ -142,6 +157,8 @@ int main(int argc, char **argv)
             seed = unsigned(std::atoi(argv[i + 1]));
         else if (a == "--label")
             label = argv[i + 1];
+        else if (a == "--tail-ms")
+            tailMs = std::atoi(argv[i + 1]);
         else
             ok = false;
         if (!ok) {
@@ -171,7 +188,7 @@ int main(int argc, char **argv)
 
     const std::string command = "parec -d '" + monitor +
                                 "' --raw --format=float32le --rate=48000 --channels=1 "
-                                "--latency-msec=1 --process-time-msec=1";
+                                "--latency-msec=1 --process-time-msec=1 2>/dev/null";
     FILE *pipe = popen(command.c_str(), "r");
     if (!pipe) {
         std::perror("parec");
@@ -216,7 +233,7 @@ int main(int argc, char **argv)
         fakeKey(display, keycode, False, 0);
         XFlush(display);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(tailMs));
     stop = true;
     pclose(pipe); // ends parec, and with it the reader's read()
     reader.join();

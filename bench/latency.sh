@@ -96,7 +96,6 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 cp "$SRC/resources/Keywren.dat" "$ROOT/work/"
 mkdir -p "$ROOT/prog" && cp "$KEYWREN" "$ROOT/prog/keywren"
-TICKS=$(getconf CLK_TCK)
 SUMMARY="$ROOT/summary"
 : >"$SUMMARY"
 
@@ -121,12 +120,13 @@ stop_keywren() {
 }
 
 idle_cpu() { # prints keywren's CPU share over IDLE_SECONDS, in percent of one core
-    local c0 c1 t0 t1
-    cpu() { awk '{print $14 + $15}' "/proc/$KW_PID/stat"; }
-    c0=$(cpu); t0=$(date +%s.%N)
+    # Per-thread run time in nanoseconds (schedstat), summed: clock ticks are too coarse here.
+    runtime() { cat /proc/"$KW_PID"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
+    local r0 r1 t0 t1
+    r0=$(runtime); t0=$(date +%s%N)
     sleep "$IDLE_SECONDS"
-    c1=$(cpu); t1=$(date +%s.%N)
-    awk -v c="$((c1 - c0))" -v hz="$TICKS" -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", 100 * c / hz / (b - a) }'
+    r1=$(runtime); t1=$(date +%s%N)
+    awk -v r="$((r1 - r0))" -v t="$((t1 - t0))" 'BEGIN { printf "%.2f", 100 * r / t }'
 }
 
 presses() { # label, bench_latency arguments...
@@ -142,7 +142,7 @@ measure() { # run, player
     echo "=== run $run, player $player, load average $load, $LOAD busy processes during presses"
     start_keywren "$player" pulseaudio
     [ "$LOAD" -gt 0 ] && start_load
-    presses first --presses 1 --gap 200 --hold 150 --seed "$run"
+    presses first --presses 1 --gap 200 --hold 150 --tail-ms 4000 --seed "$run"
     stop_load
     grep -h "Keywren:" "$ROOT/keywren.log" | sed 's/^/  /' || true
     sleep "$SETTLE_SECONDS"

@@ -36,7 +36,7 @@ public:
     using Position = std::int64_t;
     static constexpr Position Now = std::numeric_limits<Position>::min();
     static constexpr Position Never = std::numeric_limits<Position>::max();
-    static constexpr double DefaultRampMs = 3.0;
+    static constexpr double DefaultRampMs = 2.0;
 
     explicit ToneMixer(int outputRate, double rampMs = DefaultRampMs);
 

@@ -17,10 +17,10 @@ namespace {
 
 constexpr int DefaultRate = 48000;
 // Sound queued ahead of the read position: a feeding thread may be this late (less one request)
-// before the stream runs dry.
-constexpr int QueueMs = 50;
+// before the stream runs dry. Idle, the stream costs one wake-up per request.
+constexpr int QueueMs = 100;
 // The sink's own buffer. Without a latency flag the server sets it to the queue less two
-// requests, so the requests are (queue - sink) / 2 long: ~24 ms, one wake-up per request.
+// requests, so the requests are (queue - sink) / 2 long: ~49 ms.
 constexpr int SinkLatencyMs = 2;
 constexpr int ConnectTimeoutMs = 2000;
 // A sink that was idle may have rendered up to two seconds ahead before it reads a new stream
@@ -29,6 +29,11 @@ constexpr int LiveTimeoutMs = 2500;
 constexpr int FirstRetryMs = 200;
 constexpr int MaxRetryMs = 1000;
 constexpr int FeederNice = -15;
+// The read index is asked for this often while the stream runs (the sink's clock drifts from
+// ours by up to a few hundred ppm: well under a millisecond in this time); a snapshot older
+// than its life is not trusted (the wall clock may have been set).
+constexpr pa_usec_t SnapshotEveryUsec = 250 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t SnapshotLifeUsec = 2 * PA_USEC_PER_SEC;
 
 int environmentNumber(const char *name, int fallback, int low, int high)
 {
@@ -123,13 +128,16 @@ struct PulseAudioOutput::Callbacks
     {
         PulseAudioOutput *output = self(userdata);
         output->m_readPending = false;
-        if (stream != output->m_stream || !output->m_streamUp.load())
-            return;
-        Position read = output->readEstimate();
         const pa_timing_info *timing = pa_stream_get_timing_info(stream);
-        if (success && timing && !timing->read_index_corrupt)
-            read = std::max(read, output->m_base + Position(timing->read_index / sizeof(float)));
-        output->readPositionKnown(read);
+        if (stream != output->m_stream || !success || !timing || timing->read_index_corrupt ||
+            !timing->synchronized_clocks)
+            return;
+        // Where the server read, and when (by its own clock, which is ours): the reply's delay
+        // on a busy server does not matter.
+        output->m_snapshotRead = output->m_base + Position(timing->read_index / sizeof(float));
+        output->m_snapshotAt = pa_timeval_load(&timing->timestamp);
+        output->m_sinkLatency = Position(std::max(timing->configured_sink_usec, timing->sink_usec) *
+                                         pa_usec_t(output->m_rate) / PA_USEC_PER_SEC);
     }
 
     static void woken(pa_mainloop_api *, pa_io_event *, int fd, pa_io_event_flags_t, void *userdata)
@@ -138,7 +146,7 @@ struct PulseAudioOutput::Callbacks
         if (::read(fd, &count, sizeof count) < 0) {
             // Nothing to read: another wake-up already took it.
         }
-        self(userdata)->requestReadPosition();
+        self(userdata)->takeCommands();
     }
 
     static void timerExpired(pa_mainloop_api *, pa_io_event *, int fd, pa_io_event_flags_t,
@@ -253,6 +261,7 @@ void PulseAudioOutput::dropConnection()
 {
     m_streamUp = false;
     m_readPending = false;
+    m_snapshotAt = 0;
     if (m_stream) {
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
         pa_stream_set_write_callback(m_stream, nullptr, nullptr);
@@ -341,7 +350,7 @@ void PulseAudioOutput::streamRead()
             fallback->stopAll();
     }
     // Commands given while the stream was not read take effect now.
-    requestReadPosition();
+    takeCommands();
 }
 
 void PulseAudioOutput::lost(const char *reason)
@@ -350,6 +359,7 @@ void PulseAudioOutput::lost(const char *reason)
         return;
     m_streamUp = false;
     m_readPending = false;
+    m_snapshotAt = 0;
     if (m_stream)
         pa_stream_set_write_callback(m_stream, nullptr, nullptr);
     if (!m_everOpen) {
@@ -392,36 +402,53 @@ PulseAudioOutput::Position PulseAudioOutput::readEstimate() const
     return written() - queue + Position(pa_stream_writable_size(m_stream) / sizeof(float));
 }
 
-void PulseAudioOutput::requestReadPosition()
+PulseAudioOutput::Position PulseAudioOutput::readNow() const
 {
-    if (!m_streamUp.load() || m_readPending || !m_mixer->commandsWaiting())
-        return;
-    // The read index as the server has it now: a start or stop goes there, not behind the
-    // queue. One question at a time; commands given meanwhile wait for the next answer.
-    if (pa_operation *op =
-            pa_stream_update_timing_info(m_stream, &Callbacks::timingUpdated, this)) {
-        m_readPending = true;
-        pa_operation_unref(op);
-    } else {
-        readPositionKnown(readEstimate());
-    }
+    // The last snapshot moved on by the time since it was taken; the sink reads in blocks, so
+    // this is within one block of the truth. Never less than the requests have shown.
+    const Position known = readEstimate();
+    if (m_snapshotAt == 0)
+        return known;
+    timeval now{};
+    const pa_usec_t at = pa_timeval_load(pa_gettimeofday(&now));
+    if (at < m_snapshotAt || at - m_snapshotAt > SnapshotLifeUsec)
+        return known;
+    return std::max(known, m_snapshotRead +
+                               Position((at - m_snapshotAt) * pa_usec_t(m_rate) / PA_USEC_PER_SEC));
 }
 
-void PulseAudioOutput::readPositionKnown(Position readPosition)
+void PulseAudioOutput::takeCommands()
 {
-    publishReadPosition(readPosition);
-    if (const auto changed = m_mixer->takeCommands(readPosition))
-        writeFrom(std::min(*changed, written()), readPosition);
-    requestReadPosition();
+    if (!m_streamUp.load())
+        return;
+    // A start or stop goes to where the server reads now, not behind the queue: the queue is
+    // rendered again from there and written over what was queued. The sink reads in blocks of
+    // its latency, so the estimate may be up to a block behind; half a block more keeps a
+    // command from landing behind the read index (a little behind, the server rewinds its
+    // sink to take it) while it costs at most half a block.
+    const Position read = readNow() + m_sinkLatency / 2;
+    publishReadPosition(read);
+    if (const auto changed = m_mixer->takeCommands(read))
+        writeFrom(std::min(*changed, written()), read);
 }
 
 void PulseAudioOutput::fill()
 {
     const Position read = readEstimate();
-    publishReadPosition(read);
+    publishReadPosition(readNow());
     writeFrom(written(), read);
     if (!m_streamUp.load() && read > m_base)
         streamRead();
+    // A fresh snapshot of the read index for the next command, one question at a time.
+    timeval now{};
+    if (!m_readPending &&
+        pa_timeval_load(pa_gettimeofday(&now)) >= m_snapshotAt + SnapshotEveryUsec) {
+        if (pa_operation *op =
+                pa_stream_update_timing_info(m_stream, &Callbacks::timingUpdated, this)) {
+            m_readPending = true;
+            pa_operation_unref(op);
+        }
+    }
 }
 
 void PulseAudioOutput::writeFrom(Position from, Position readPosition)

@@ -20,26 +20,30 @@ struct pa_io_event;
 
 // The process-wide player on a PulseAudio playback stream (Linux).
 //
-// The stream keeps about 50 ms of sound queued ahead of the server's read position, so a feeding
-// thread that is late by tens of milliseconds never lets it run dry; the server asks for more
-// only every ~24 ms, while its own buffer (the sink's latency) stays at ~2 ms. A start or a stop
-// does not wait behind that queue: the player asks the server where it reads (a timing update),
-// renders the queue again from that read position with the change in it, and writes it over
-// the queued sound with a write that seeks back from the write index. If the sink has read a
-// little further meanwhile, the server rewinds it to take the new sound. The mixer renders a
+// The stream keeps about 100 ms of sound queued ahead of the server's read position, so a
+// feeding thread that is late by tens of milliseconds never lets it run dry; the server asks
+// for more only every ~49 ms, while its own buffer (the sink's latency) stays at ~2 ms. A start
+// or a stop does not wait behind that queue: the player renders the queue again from where the
+// server reads now, with the change in it, and writes it over the queued sound (a write that
+// seeks back from the write index). Where the server reads is known without asking at key
+// time: a snapshot of the read index with the server's time stamp (asked for at most every
+// 250 ms while the stream is fed), moved on by the time since; the sink reads in blocks of its
+// latency, and the command goes half a block after the estimate, so it does not land behind
+// the read index (a little behind, the server rewinds its sink to take it). The mixer renders a
 // function of its time line, so the new sound continues the queued one without a jump.
 //
 // The stream runs from start-up on and is never corked: the first press is as quick as any,
-// and silence costs one wake-up every ~24 ms. The stream is 32-bit float mono at the default
-// sink's own rate (no resampler in the server). KEYWREN_AUDIO_RATE overrides the rate and
-// KEYWREN_AUDIO_SAMPLES the queue's length in samples.
+// and silence costs one wake-up per request. Start-up waits until the server reads the stream:
+// an idle sink may have rendered up to two seconds ahead before it takes a new stream. The
+// stream is 32-bit float mono at the default sink's own rate (no resampler in the server).
+// KEYWREN_AUDIO_RATE overrides the rate and KEYWREN_AUDIO_SAMPLES the queue's length in samples.
 //
-// The first connection is made in the constructor, which waits for it at most a couple of
-// seconds; without a reachable server isOpen() is false and failure() says why, and the caller
-// falls back. Once open, the player survives the server: when the stream or the context fails
-// it says so once on standard error, plays through the fallback (made by the given factory, if
-// it can open a device) and reconnects in the background with a back-off; when the stream is
-// back it says so and plays through it again.
+// The first connection is made in the constructor, which waits for it (and for the stream to be
+// read) at most a few seconds; without a reachable server isOpen() is false and failure() says why,
+// and the caller falls back. Once open, the player survives the server: when the stream or the
+// context fails it says so once on standard error, plays through the fallback (made by the given
+// factory, if it can open a device) and reconnects in the background with a back-off; when the
+// stream is back it says so and plays through it again.
 //
 // Thread affinity: constructed and destroyed on the GUI thread. play(), stopAll(), playAt()
 // and stopAt() from any thread: they post to the mixer and wake the main-loop thread through an
@@ -83,8 +87,8 @@ private:
     void lost(const char *reason);
     void reconnectLater();
     void dropConnection();
-    void requestReadPosition();
-    void readPositionKnown(Position readPosition);
+    void takeCommands();
+    Position readNow() const;
     void fill();
     void writeFrom(Position from, Position readPosition);
     Position written() const { return m_base + m_written; }
@@ -122,7 +126,10 @@ private:
     bool m_settled = false;  // the first connection has succeeded or failed
     bool m_lostSaid = false; // the loss has been reported and not yet the return
     bool m_closing = false;
-    bool m_readPending = false; // a timing update is on its way
+    bool m_readPending = false;     // a timing update is on its way
+    Position m_snapshotRead = 0;    // the read index the server last reported
+    std::uint64_t m_snapshotAt = 0; // when (wall clock, µs); 0: none
+    Position m_sinkLatency = 0;     // what the sink reads ahead, in samples
     bool m_retryPending = false;
     int m_retryMs = 0;
     Position m_base = 0;    // the time line's position of the stream's first sample

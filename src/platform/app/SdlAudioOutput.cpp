@@ -107,7 +107,7 @@ bool SdlAudioOutput::openDevice()
     SDL_AudioSpec have{};
     // The format, channels and rate are fixed (SDL converts if the device differs), so the
     // mixer's time line runs on across a close and a reopen.
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device == 0)
         return fail();
     m_periodSamples = have.samples;
