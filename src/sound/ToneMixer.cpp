@@ -56,6 +56,11 @@ ToneMixer::LoopPoints ToneMixer::findLoopPoints(const unsigned char *samples, in
 void ToneMixer::post(Command command)
 {
     std::lock_guard lock(m_mailboxMutex);
+    // A command at the read position rewrites everything from there on, and every command
+    // waiting would take effect there or later: it makes them all moot. So the mailbox stays
+    // short even while no output takes commands (a sound server that is away).
+    if (command.at == Now)
+        m_mailbox.clear();
     m_mailbox.push_back(std::move(command));
 }
 

@@ -89,7 +89,6 @@ struct PulseAudioOutput::Callbacks
     static void serverInfo(pa_context *context, const pa_server_info *info, void *userdata)
     {
         if (info && info->default_sink_name) {
-            self(userdata)->m_sinkName = info->default_sink_name;
             if (pa_operation *op = pa_context_get_sink_info_by_name(
                     context, info->default_sink_name, &sinkInfo, userdata)) {
                 pa_operation_unref(op);

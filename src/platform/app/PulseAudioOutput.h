@@ -120,7 +120,6 @@ private:
     pa_io_event *m_timerEvent = nullptr;
     std::unique_ptr<AudioOutput> m_fallbackOwner;
     std::vector<float> m_buffer;
-    std::string m_sinkName;
     int m_sinkRate = 0;
     bool m_everOpen = false; // the first connection succeeded: failures mean reconnecting
     bool m_settled = false;  // the first connection has succeeded or failed
