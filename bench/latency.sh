@@ -88,11 +88,19 @@ for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 PULSE_PID=$(cat "$XDG_RUNTIME_DIR/pulse/pid")
 pactl set-default-sink "$SINK"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -r 3>"$ROOT/display" >/dev/null 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do [ -s "$ROOT/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$ROOT/display")"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# A display number far from the low ones other programs' X servers take (a server that shuts
+# down unlinks its socket, which could by then be ours).
+for n in $(seq 150 199); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -r >/dev/null 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    xdpyinfo >/dev/null 2>&1 && break
+    kill "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=""
+done
+[ -n "$XVFB_PID" ] || { echo "no X server" >&2; exit 1; }
 
 cp "$SRC/resources/Keywren.dat" "$ROOT/work/"
 mkdir -p "$ROOT/prog" && cp "$KEYWREN" "$ROOT/prog/keywren"
