@@ -180,16 +180,16 @@ PulseAudioOutput::PulseAudioOutput(FallbackFactory fallback)
         close();
         return;
     }
+    pa_threaded_mainloop_lock(m_loop);
     // Like SDL's audio thread: the feeding thread asks for a higher priority, so a busy machine
-    // does not starve the stream; where that is not allowed it runs at the normal one.
+    // does not starve the stream; where that is not allowed it runs at the normal one. (Queued
+    // under the lock: the running loop must not fire and free the event while it is set up.)
     pa_threaded_mainloop_once_unlocked(
         m_loop,
         [](pa_threaded_mainloop *, void *) {
             setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), FeederNice);
         },
         nullptr);
-
-    pa_threaded_mainloop_lock(m_loop);
     pa_mainloop_api *api = pa_threaded_mainloop_get_api(m_loop);
     m_wakeEvent = api->io_new(api, m_wakeFd, PA_IO_EVENT_INPUT, &Callbacks::woken, this);
     m_timerEvent = api->io_new(api, m_timerFd, PA_IO_EVENT_INPUT, &Callbacks::timerExpired, this);
