@@ -1,12 +1,23 @@
 // Side-tone latency at the sound server: presses the input key with XTest and finds, in a
-// recording of the PulseAudio sink's monitor (parec), when the tone starts and ends.
+// recording of the PulseAudio sink's monitor (parec), when each press's tone starts and ends.
 //
-//   bench_latency --monitor SINK.monitor [--presses 20] [--hold-ms 150]
+//   bench_latency --monitor SINK.monitor [--presses 200] [--hold 40-300] [--gap 40-300]
+//                 [--seed 1] [--label NAME] [--tail-ms 500]
 //
+// Holds and gaps (ms) are drawn uniformly from their ranges: 40-300 ms is keying at 15-30 WPM;
+// a gap also comes before the first press, and the recording goes on --tail-ms after the last.
 // Needs DISPLAY (the X server the program runs on, its window focused) and PULSE_SERVER.
-// A sample's time is bounded from above by the arrival of the block that holds it, less the
-// samples after it in the block; the tightest bound over the following blocks is taken, so
-// the figures are, if anything, a little high (they include parec's own delivery time).
+//
+// Time line: parec hands the recording over in blocks; a block's arrival on CLOCK_MONOTONIC
+// bounds its samples' times from above. The recording's own rate is fitted over the whole run
+// (the null sink's clock runs several hundred ppm off the monotonic clock, which over a minute
+// is tens of milliseconds), and the line is then laid under the earliest arrivals, so each
+// sample gets the earliest time the recording allows.
+//
+// Each press must give exactly one tone start (a millisecond of silence ends a tone) before its
+// release; a press with none, with two or more (a dropout inside the tone), or whose tone
+// starts only after its release is a fault and is listed. The last line, starting with
+// "RESULT", holds every figure for scripts.
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -29,7 +40,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int Rate = 48000;
 constexpr float Silent = 1.0f / 32768.0f; // below one step of 16-bit sound
-constexpr double Slack = 0.003;           // seconds: how early a sample's date may err
+constexpr double Slack = 0.003;           // seconds a tone's first samples may be dated early
+constexpr double SilenceEndsTone = 0.001; // seconds
 
 double seconds(Clock::time_point t)
 {
@@ -49,26 +61,59 @@ struct Recording
     std::vector<Block> blocks;
 };
 
-// Latest time at which each sample can have reached the monitor: for block j,
-// arrival_j − (end_j − 1 − i)/rate bounds every sample i before end_j; the tightest bound over
-// the blocks of the following second is taken (further on, clock drift would creep in).
-std::vector<double> sampleTimes(const Recording &r)
+struct TimeLine
 {
-    std::vector<double> times(r.samples.size());
-    size_t begin = 0;
-    for (size_t k = 0; k < r.blocks.size(); ++k) {
-        double offset = 1e300; // min over the window of arrival − (end − 1)/rate
-        for (size_t j = k; j < r.blocks.size() && r.blocks[j].end < r.blocks[k].end + Rate; ++j)
-            offset = std::min(offset, r.blocks[j].arrival - double(r.blocks[j].end - 1) / Rate);
-        for (size_t i = begin; i < r.blocks[k].end; ++i)
-            times[i] = offset + double(i) / Rate;
-        begin = r.blocks[k].end;
+    double start = 0; // time of sample 0
+    double rate = Rate;
+    double at(size_t i) const { return start + double(i) / rate; }
+};
+
+// Fits the recording's rate over the whole run and lays the line under every arrival (the last
+// sample of a block has reached the monitor by the time the block arrives). Delivery delays
+// only ever add, so the rate comes from the floor: the earliest arrival (against the nominal
+// rate) in each second of the recording, fitted by least squares over the whole run; the line
+// with that slope is then lowered until it touches the earliest arrival.
+TimeLine fitTimeLine(const std::vector<Block> &blocks)
+{
+    TimeLine line;
+    std::vector<std::pair<double, double>> floor; // (sample, earliest arrival offset) per second
+    for (const Block &b : blocks) {
+        const double x = double(b.end - 1);
+        const double offset = b.arrival - x / Rate;
+        const size_t second = size_t(x / Rate);
+        if (floor.size() <= second)
+            floor.resize(second + 1, {0.0, 1e300});
+        if (offset < floor[second].second)
+            floor[second] = {x, offset};
     }
-    return times;
+    std::erase_if(floor, [](const auto &f) { return f.second == 1e300; });
+    if (floor.size() >= 3) {
+        double mx = 0, my = 0;
+        for (const auto &[x, y] : floor) {
+            mx += x;
+            my += y;
+        }
+        mx /= double(floor.size());
+        my /= double(floor.size());
+        double sxx = 0, sxy = 0;
+        for (const auto &[x, y] : floor) {
+            sxx += (x - mx) * (x - mx);
+            sxy += (x - mx) * (y - my);
+        }
+        // offset = arrival - x/Rate grows by (1/rate - 1/Rate) per sample.
+        if (sxx > 0)
+            line.rate = 1 / (1.0 / Rate + sxy / sxx);
+    }
+    line.start = 1e300;
+    for (const Block &b : blocks)
+        line.start = std::min(line.start, b.arrival - double(b.end - 1) / line.rate);
+    return line;
 }
 
 double percentile(std::vector<double> v, double p)
 {
+    if (v.empty())
+        return NAN;
     std::sort(v.begin(), v.end());
     const double pos = p * double(v.size() - 1);
     const size_t lo = size_t(pos);
@@ -76,24 +121,54 @@ double percentile(std::vector<double> v, double p)
     return v[lo] + (v[hi] - v[lo]) * (pos - double(lo));
 }
 
+bool parseRange(const char *text, int &low, int &high)
+{
+    if (std::sscanf(text, "%d-%d", &low, &high) == 2)
+        return low > 0 && high >= low;
+    if (std::sscanf(text, "%d", &low) == 1) {
+        high = low;
+        return low > 0;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     std::string monitor;
-    int presses = 20;
-    int holdMs = 150;
+    std::string label = "run";
+    int presses = 200;
+    int holdMin = 40, holdMax = 300, gapMin = 40, gapMax = 300;
+    unsigned seed = 1;
+    int tailMs = 500;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
+        bool ok = true;
         if (a == "--monitor")
             monitor = argv[i + 1];
         else if (a == "--presses")
             presses = std::atoi(argv[i + 1]);
-        else if (a == "--hold-ms")
-            holdMs = std::atoi(argv[i + 1]);
+        else if (a == "--hold")
+            ok = parseRange(argv[i + 1], holdMin, holdMax);
+        else if (a == "--gap")
+            ok = parseRange(argv[i + 1], gapMin, gapMax);
+        else if (a == "--seed")
+            seed = unsigned(std::atoi(argv[i + 1]));
+        else if (a == "--label")
+            label = argv[i + 1];
+        else if (a == "--tail-ms")
+            tailMs = std::atoi(argv[i + 1]);
+        else
+            ok = false;
+        if (!ok) {
+            std::fprintf(stderr, "bad argument: %s %s\n", argv[i], argv[i + 1]);
+            return 2;
+        }
     }
-    if (monitor.empty()) {
-        std::fprintf(stderr, "usage: bench_latency --monitor SINK.monitor [--presses N]\n");
+    if (monitor.empty() || presses < 1) {
+        std::fprintf(stderr, "usage: bench_latency --monitor SINK.monitor [--presses N] "
+                             "[--hold MIN-MAX] [--gap MIN-MAX] [--seed N] [--label NAME]\n");
         return 2;
     }
 
@@ -113,7 +188,7 @@ int main(int argc, char **argv)
 
     const std::string command = "parec -d '" + monitor +
                                 "' --raw --format=float32le --rate=48000 --channels=1 "
-                                "--latency-msec=1 --process-time-msec=1";
+                                "--latency-msec=1 --process-time-msec=1 2>/dev/null";
     FILE *pipe = popen(command.c_str(), "r");
     if (!pipe) {
         std::perror("parec");
@@ -124,98 +199,109 @@ int main(int argc, char **argv)
     std::thread reader([&] {
         std::vector<float> buf(256);
         const int fd = fileno(pipe);
+        size_t pending = 0; // bytes of a sample split across reads
+        std::vector<char> bytes(buf.size() * sizeof(float));
         while (!stop.load()) {
-            const ssize_t n = read(fd, buf.data(), buf.size() * sizeof(float));
+            const ssize_t n = read(fd, bytes.data() + pending, bytes.size() - pending);
             const double now = seconds(Clock::now());
             if (n <= 0)
                 break;
+            const size_t total = pending + size_t(n);
+            const size_t count = total / sizeof(float);
+            std::memcpy(buf.data(), bytes.data(), count * sizeof(float));
+            pending = total - count * sizeof(float);
+            std::memmove(bytes.data(), bytes.data() + count * sizeof(float), pending);
             std::lock_guard lock(rec.mutex);
-            // parec writes whole samples except across a pipe boundary, which read() may split.
-            const size_t count = size_t(n) / sizeof(float);
             rec.samples.insert(rec.samples.end(), buf.begin(), buf.begin() + long(count));
             rec.blocks.push_back({now, rec.samples.size()});
         }
     });
 
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    std::mt19937 random(12345);
+    std::mt19937 random(seed);
+    auto draw = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
     std::vector<double> downs, ups;
     for (int p = 0; p < presses; ++p) {
-        // A random phase against the device's period.
-        std::this_thread::sleep_for(std::chrono::microseconds(250000 + random() % 20000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(draw(gapMin, gapMax)));
         downs.push_back(seconds(Clock::now()));
         fakeKey(display, keycode, True, 0);
         XFlush(display);
-        std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+        std::this_thread::sleep_for(std::chrono::milliseconds(draw(holdMin, holdMax)));
         ups.push_back(seconds(Clock::now()));
         fakeKey(display, keycode, False, 0);
         XFlush(display);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(tailMs));
     stop = true;
     pclose(pipe); // ends parec, and with it the reader's read()
     reader.join();
     XCloseDisplay(display);
 
     std::lock_guard lock(rec.mutex);
-    const std::vector<double> times = sampleTimes(rec);
+    const TimeLine line = fitTimeLine(rec.blocks);
+    const double ppm = (line.rate / Rate - 1) * 1e6;
     std::vector<double> onLatency, offLatency;
-    int wrongStarts = 0;
+    std::vector<std::string> faults;
+    size_t i = 0;
     for (int p = 0; p < presses; ++p) {
-        // A sample's time is known to about a millisecond (the sink renders a block ahead), so
-        // the first samples of a tone that starts at once may be dated a little before its key
-        // event: they belong to that press, and show as a latency at or below zero.
+        // The samples from this key-down to the next one.
         const double windowStart = downs[size_t(p)] - Slack;
         const double windowEnd = p + 1 < presses ? downs[size_t(p) + 1] - Slack : 1e300;
-        // Samples that reached the monitor after the key went down, until the next press.
+        while (i < rec.samples.size() && line.at(i) < windowStart)
+            ++i;
         size_t first = SIZE_MAX, last = SIZE_MAX;
         int starts = 0;
-        bool sounding = false;
-        size_t quiet = 0;
-        for (size_t i = 0; i < rec.samples.size(); ++i) {
-            const double t = times[i];
-            if (t < windowStart)
+        double lastSound = -1e300;
+        for (; i < rec.samples.size() && line.at(i) < windowEnd; ++i) {
+            if (std::abs(rec.samples[i]) <= Silent)
                 continue;
-            if (t >= windowEnd)
-                break;
-            if (std::abs(rec.samples[i]) > Silent) {
-                if (!sounding)
-                    ++starts;
-                sounding = true;
-                quiet = 0;
-                if (first == SIZE_MAX)
-                    first = i;
-                last = i;
-            } else if (sounding && ++quiet > size_t(Rate / 1000)) {
-                sounding = false; // a millisecond of silence ends a tone
-            }
+            if (line.at(i) - lastSound > SilenceEndsTone)
+                ++starts;
+            lastSound = line.at(i);
+            if (first == SIZE_MAX)
+                first = i;
+            last = i;
         }
+        char text[160];
         if (first == SIZE_MAX) {
-            std::printf("press %2d: no tone\n", p + 1);
-            ++wrongStarts;
+            std::snprintf(text, sizeof text, "press %d: no tone", p + 1);
+            faults.push_back(text);
             continue;
         }
-        const double on = (times[first] - downs[size_t(p)]) * 1000;
-        const double off = (times[last] - ups[size_t(p)]) * 1000;
+        const double on = (line.at(first) - downs[size_t(p)]) * 1000;
+        const double off = (line.at(last) - ups[size_t(p)]) * 1000;
+        const double held = (ups[size_t(p)] - downs[size_t(p)]) * 1000;
         onLatency.push_back(on);
         offLatency.push_back(off);
-        if (starts != 1)
-            ++wrongStarts;
-        std::printf("press %2d: tone after %6.2f ms, silent %6.2f ms after release, %d start(s)\n",
-                    p + 1, on, off, starts);
+        if (starts != 1 || on >= held) {
+            std::snprintf(text, sizeof text,
+                          "press %d: %d tone start(s), sound %.2f ms after key-down, silent "
+                          "%.2f ms after key-up (held %.0f ms)",
+                          p + 1, starts, on, off, held);
+            faults.push_back(text);
+        }
     }
-    if (onLatency.empty())
-        return 1;
-    std::printf("key down -> first sound: median %.2f ms, p95 %.2f ms, max %.2f ms (%zu presses)\n",
-                percentile(onLatency, 0.5), percentile(onLatency, 0.95),
-                *std::max_element(onLatency.begin(), onLatency.end()), onLatency.size());
-    std::printf("key up -> silence:       median %.2f ms, p95 %.2f ms, max %.2f ms\n",
-                percentile(offLatency, 0.5), percentile(offLatency, 0.95),
-                *std::max_element(offLatency.begin(), offLatency.end()));
-    std::printf("presses without exactly one tone start: %d\n", wrongStarts);
-    const bool met =
-        percentile(onLatency, 0.5) <= 4.0 && percentile(onLatency, 0.95) <= 8.0 && wrongStarts == 0;
-    std::printf("target (median <= 4 ms, p95 <= 8 ms, one start per press): %s\n",
-                met ? "met" : "NOT met");
-    return met ? 0 : 3;
+    for (const std::string &f : faults)
+        std::printf("  fault: %s\n", f.c_str());
+    const double downMedian = percentile(onLatency, 0.5), downP95 = percentile(onLatency, 0.95);
+    const double upMedian = percentile(offLatency, 0.5), upP95 = percentile(offLatency, 0.95);
+    const double downMax =
+        onLatency.empty() ? NAN : *std::max_element(onLatency.begin(), onLatency.end());
+    const double upMax =
+        offLatency.empty() ? NAN : *std::max_element(offLatency.begin(), offLatency.end());
+    std::printf("monitor clock: %.1f samples/s (%+.0f ppm against CLOCK_MONOTONIC, %zu blocks)\n",
+                line.rate, ppm, rec.blocks.size());
+    std::printf("key down -> first sound: median %.2f ms, p95 %.2f ms, max %.2f ms\n", downMedian,
+                downP95, downMax);
+    std::printf("key up -> silence:       median %.2f ms, p95 %.2f ms, max %.2f ms\n", upMedian,
+                upP95, upMax);
+    std::printf("bad presses (not exactly one tone start within the press): %zu of %d\n",
+                faults.size(), presses);
+    std::printf("RESULT %s presses=%d bad=%zu down_median=%.2f down_p95=%.2f down_max=%.2f "
+                "up_median=%.2f up_p95=%.2f up_max=%.2f clock_ppm=%.0f\n",
+                label.c_str(), presses, faults.size(), downMedian, downP95, downMax, upMedian,
+                upP95, upMax, ppm);
+    return 0;
 }

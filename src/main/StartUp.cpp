@@ -23,9 +23,15 @@ int RunKeywren(QApplication &app)
     if (forced == "pulse" ||
         (forced != "sdl" &&
          (sdlDriver.isEmpty() || sdlDriver == "pulseaudio" || sdlDriver == "pulse"))) {
-        auto pulse = std::make_unique<PulseAudioOutput>();
+        // While the server is away the side tone plays through SDL if it finds a device.
+        auto pulse = std::make_unique<PulseAudioOutput>([] {
+            SdlAudioOutput::Options fallback;
+            fallback.openAtOnce = false;
+            fallback.quiet = true;
+            return std::make_unique<SdlAudioOutput>(fallback);
+        });
         if (pulse->isOpen()) {
-            std::fprintf(stderr, "Keywren: sound through PulseAudio (%d Hz, %d-sample buffer).\n",
+            std::fprintf(stderr, "Keywren: sound through PulseAudio (%d Hz, %d samples queued).\n",
                          pulse->rate(), pulse->bufferSamples());
             audio = std::move(pulse);
         } else {

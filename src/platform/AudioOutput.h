@@ -1,17 +1,45 @@
 #pragma once
 
 #include "sound/ToneImage.h"
+#include "sound/ToneMixer.h"
 
 // The one process-wide player that stands in for the platform's play-sound call: one sound at
 // a time, a new start replaces what plays. Called from the GUI thread and the playback thread.
+//
+// A player with a time line (timeline().rate > 0) also places starts and stops at given
+// positions of it (samples at that rate since the player opened), exactly to the sample: a
+// keyer reads the position being played now and schedules its elements a little ahead of it.
 class AudioOutput
 {
 public:
+    using Position = ToneMixer::Position;
+    static constexpr Position Now = ToneMixer::Now;
+
     virtual ~AudioOutput() = default;
     // Starts the image at once, looped or once, replacing whatever sounds.
     virtual void play(const ToneImage &image, bool loop) = 0;
     // Silences everything the program plays.
     virtual void stopAll() = 0;
+
+    struct Timeline
+    {
+        int rate = 0;              // samples per second; 0: the player has no time line
+        Position readPosition = 0; // the position being read (played) now, roughly
+    };
+    virtual Timeline timeline() const { return {}; }
+    // Starts the image at `at` (Now, or a position of the time line; one already read means
+    // Now), replacing what sounds there and dropping what was placed after it.
+    virtual void playAt(const ToneImage &image, bool loop, Position at)
+    {
+        Q_UNUSED(at);
+        play(image, loop);
+    }
+    // Ramps down what sounds at `at` and drops what was placed after it.
+    virtual void stopAt(Position at)
+    {
+        Q_UNUSED(at);
+        stopAll();
+    }
 
     // The process-wide player; a silent one until a device-backed player is installed.
     static AudioOutput &instance();

@@ -1,7 +1,8 @@
-// The PulseAudio player: without a reachable server it reports failure at once (the program
-// then falls back to SDL) and stays a harmless no-op; with a server (a private daemon with a
-// null sink, when pulseaudio is installed) a tone reaches the sink, the stream corks once the
-// tone has stopped, and a tone played on the corked stream sounds again.
+// The PulseAudio player on a private daemon with a null sink: without a reachable server it
+// reports failure at once (the program then falls back to SDL); on a server, a tone played
+// right after opening sounds in full and a looped one stops when told, each with one start;
+// and when the daemon is killed and started again under the player, the player plays through
+// its fallback meanwhile, reconnects by itself and sounds again.
 #include "platform/app/PulseAudioOutput.h"
 #include "sound/ToneBuilder.h"
 
@@ -10,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -40,31 +42,41 @@ void endWithParent(QProcess &process)
 }
 
 // A private PulseAudio daemon with one null sink at 48 kHz mono, and a parec on its monitor.
+// It can be killed and started again on the same socket.
 class PrivateServer
 {
 public:
+    PrivateServer()
+    {
+        m_runtime = m_dir.filePath(QStringLiteral("runtime"));
+        QDir().mkpath(m_runtime);
+        QFile::setPermissions(m_runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_socket = m_dir.filePath(QStringLiteral("pulse.socket"));
+        m_server = QStringLiteral("unix:") + m_socket;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+        env.insert(QStringLiteral("HOME"), m_dir.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+        env.insert(QStringLiteral("PULSE_SERVER"), m_server);
+        for (QProcess *p : {&m_daemon, &m_recorder}) {
+            p->setProcessEnvironment(env);
+            endWithParent(*p);
+        }
+        // The daemon's output stays with this test (not the test runner's pipe).
+        m_daemon.setProcessChannelMode(QProcess::MergedChannels);
+    }
+
+    ~PrivateServer() { kill(); }
+
     bool start(QString &why)
     {
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
         const QString recorder = QStandardPaths::findExecutable(QStringLiteral("parec"));
         if (daemon.isEmpty() || recorder.isEmpty() || !m_dir.isValid()) {
-            why = QStringLiteral("pulseaudio and parec are not installed");
+            why = QStringLiteral("pulseaudio and parec are not installed (scripts/setup)");
             return false;
         }
-        const QString runtime = m_dir.filePath(QStringLiteral("runtime"));
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QString socket = m_dir.filePath(QStringLiteral("pulse.socket"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        env.insert(QStringLiteral("HOME"), m_dir.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-        m_daemon.setProcessEnvironment(env);
-        // The daemon's output stays with this test (not the test runner's pipe), and it dies
-        // with the test, so a failing test never leaves a server running.
-        m_daemon.setProcessChannelMode(QProcess::MergedChannels);
-        for (QProcess *p : {&m_daemon, &m_recorder})
-            endWithParent(*p);
         m_daemon.start(daemon,
                        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
                         QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
@@ -73,17 +85,15 @@ public:
                                        "channels=1"),
                         QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 "
                                        "socket=") +
-                            socket});
+                            m_socket});
         if (!m_daemon.waitForStarted()) {
             why = QStringLiteral("pulseaudio did not start");
             return false;
         }
-        m_server = QStringLiteral("unix:") + socket;
-        env.insert(QStringLiteral("PULSE_SERVER"), m_server);
-        m_recorder.setProcessEnvironment(env);
+        m_bytes.clear();
         // The daemon opens its socket a little after it starts; parec fails until then.
         for (int attempt = 0; attempt < 100 && m_recorder.state() != QProcess::Running; ++attempt) {
-            if (QFile::exists(socket)) {
+            if (QFile::exists(m_socket)) {
                 m_recorder.start(recorder,
                                  {QStringLiteral("-d"), QStringLiteral("tst.monitor"),
                                   QStringLiteral("--raw"), QStringLiteral("--format=float32le"),
@@ -101,13 +111,12 @@ public:
         return true;
     }
 
-    ~PrivateServer()
+    // Kills the daemon as a crash would (its socket file stays behind), and the recorder.
+    void kill()
     {
         for (QProcess *p : {&m_recorder, &m_daemon}) {
             if (p->state() != QProcess::NotRunning) {
-                p->terminate();
-                if (!p->waitForFinished(3000))
-                    p->kill();
+                p->kill();
                 p->waitForFinished(3000);
             }
         }
@@ -115,7 +124,7 @@ public:
 
     const QString &server() const { return m_server; }
 
-    // Everything recorded so far.
+    // Everything recorded since the daemon last started.
     const std::vector<float> &recording()
     {
         m_bytes += m_recorder.readAllStandardOutput();
@@ -127,29 +136,48 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_runtime;
+    QString m_socket;
+    QString m_server;
     QProcess m_daemon;
     QProcess m_recorder;
-    QString m_server;
     QByteArray m_bytes;
     std::vector<float> m_samples;
 };
 
-int soundingSamples(const std::vector<float> &s, size_t from)
+struct Sound
 {
-    int n = 0;
-    for (size_t i = from; i < s.size(); ++i)
-        n += s[i] != 0.0f;
-    return n;
+    int starts = 0;   // stretches of sound, split by a millisecond of silence
+    int sounding = 0; // samples that are not silent
+};
+
+Sound soundIn(const std::vector<float> &s, size_t from = 0)
+{
+    Sound sound;
+    size_t quiet = SIZE_MAX;
+    for (size_t i = from; i < s.size(); ++i) {
+        if (s[i] == 0.0f) {
+            if (quiet != SIZE_MAX)
+                ++quiet;
+            continue;
+        }
+        if (quiet == SIZE_MAX || quiet > size_t(SinkRate / 1000))
+            ++sound.starts;
+        quiet = 0;
+        ++sound.sounding;
+    }
+    return sound;
 }
 
-// Rising zero crossings over the sounding part after `from`: the tone's periods.
-int risingCrossings(const std::vector<float> &s, size_t from)
+// Stands in for the SDL fallback: counts what reaches it, from any thread.
+class CountingOutput : public AudioOutput
 {
-    int n = 0;
-    for (size_t i = from + 1; i < s.size(); ++i)
-        n += s[i - 1] < 0.0f && s[i] >= 0.0f;
-    return n;
-}
+public:
+    std::atomic<int> plays{0};
+    std::atomic<int> stops{0};
+    void play(const ToneImage &, bool) override { ++plays; }
+    void stopAll() override { ++stops; }
+};
 
 } // namespace
 
@@ -161,17 +189,16 @@ private slots:
     void cleanup();
     void unreachableServerFailsAtOnce_data();
     void unreachableServerFailsAtOnce();
-    void tonePlaysCorksAndPlaysAgain();
+    void tonesRightAfterOpening();
+    void serverRestartsUnderThePlayer();
 
 private:
+    bool startServer(PrivateServer &server);
     QByteArray m_savedServer;
 };
 
 void TestPulseOutput::init()
 {
-#if !KEYWREN_HAVE_PULSE
-    QSKIP("built without PulseAudio");
-#endif
     m_savedServer = qgetenv("PULSE_SERVER");
 }
 
@@ -181,6 +208,17 @@ void TestPulseOutput::cleanup()
         qunsetenv("PULSE_SERVER");
     else
         qputenv("PULSE_SERVER", m_savedServer);
+}
+
+bool TestPulseOutput::startServer(PrivateServer &server)
+{
+    QString why;
+    if (!server.start(why)) {
+        qWarning("%s", qPrintable(why));
+        return false;
+    }
+    qputenv("PULSE_SERVER", server.server().toUtf8());
+    return true;
 }
 
 void TestPulseOutput::unreachableServerFailsAtOnce_data()
@@ -206,45 +244,70 @@ void TestPulseOutput::unreachableServerFailsAtOnce()
     QCOMPARE(output.tonesStarted(), std::uint64_t(0));
 }
 
-void TestPulseOutput::tonePlaysCorksAndPlaysAgain()
+void TestPulseOutput::tonesRightAfterOpening()
 {
     PrivateServer server;
-    QString why;
-    if (!server.start(why))
-        QSKIP(qPrintable(why));
-    qputenv("PULSE_SERVER", server.server().toUtf8());
-
+    QVERIFY(startServer(server));
     PulseAudioOutput output;
     QVERIFY2(output.isOpen(), output.failure().c_str());
     QCOMPARE(output.rate(), SinkRate); // the sink's own rate: no resampler in the server
-    QVERIFY(output.isCorked());
 
-    // A held key: the looped side tone sounds, then stops and the stream corks.
+    // The first tone after opening, played once: all of it, in one piece.
+    output.play(toneImage(1000, 50), false);
+    QTRY_COMPARE_WITH_TIMEOUT(output.tonesStarted(), std::uint64_t(1), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(soundIn(server.recording()).sounding >= SinkRate * 45 / 1000, 5000);
+    QTest::qWait(200); // whatever else would follow it
+    Sound first = soundIn(server.recording());
+    QCOMPARE(first.starts, 1);
+    QVERIFY2(first.sounding <= SinkRate * 51 / 1000, qPrintable(QString::number(first.sounding)));
+
+    // A held key: the looped tone sounds until it is stopped, then nothing follows.
+    const size_t mark = server.recording().size();
     output.play(toneImage(900, 50), true);
-    QVERIFY(!output.isCorked());
-    QTRY_VERIFY_WITH_TIMEOUT(soundingSamples(server.recording(), 0) > SinkRate / 10, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(soundIn(server.recording(), mark).sounding > SinkRate / 5, 5000);
     output.stopAll();
-    QTRY_VERIFY_WITH_TIMEOUT(output.isCorked(), 5000);
-    QTest::qWait(300); // let the recording catch up with the corked stream
-    const std::vector<float> &first = server.recording();
-    QVERIFY(!first.empty());
-    const size_t mark = first.size();
-    // The stop took effect: the end of the recording is silent.
-    QCOMPARE(soundingSamples(first, mark - qMin<size_t>(mark, SinkRate / 10)), 0);
-
-    // A tone on the corked stream: it uncorks and sounds in full, then corks again.
-    const ToneImage once = toneImage(1000, 50);
-    output.play(once, false);
-    QTRY_VERIFY_WITH_TIMEOUT(output.isCorked(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(soundingSamples(server.recording(), mark) >= SinkRate * 45 / 1000,
-                             5000);
-    QTest::qWait(200);
-    const std::vector<float> &second = server.recording();
-    const int sounding = soundingSamples(second, mark);
-    QVERIFY2(sounding <= SinkRate * 55 / 1000, qPrintable(QString::number(sounding)));
-    const int periods = risingCrossings(second, mark);
-    QVERIFY2(periods >= 48 && periods <= 52, qPrintable(QString::number(periods)));
+    QTest::qWait(300);
+    const std::vector<float> &after = server.recording();
+    QCOMPARE(soundIn(after, mark).starts, 1);
+    QCOMPARE(soundIn(after, after.size() - SinkRate / 10).sounding, 0);
     QCOMPARE(output.tonesStarted(), std::uint64_t(2));
+}
+
+void TestPulseOutput::serverRestartsUnderThePlayer()
+{
+    PrivateServer server;
+    QVERIFY(startServer(server));
+    CountingOutput *fallback = nullptr;
+    PulseAudioOutput output([&fallback] {
+        auto made = std::make_unique<CountingOutput>();
+        fallback = made.get();
+        return made;
+    });
+    QVERIFY2(output.isOpen(), output.failure().c_str());
+
+    server.kill();
+    QTRY_VERIFY_WITH_TIMEOUT(!output.isOpen(), 10000);
+    // Keying while the server is away reaches the fallback, and never blocks.
+    const ToneImage tone = toneImage(900, 50);
+    output.play(tone, true);
+    output.stopAll();
+    QVERIFY(fallback);
+    QCOMPARE(fallback->plays.load(), 1);
+
+    QVERIFY(startServer(server));
+    QTRY_VERIFY_WITH_TIMEOUT(output.isOpen(), 15000);
+    QCOMPARE(output.reconnections(), 1);
+    QVERIFY(fallback->stops.load() >= 2); // the key-up, and the hand-back to the stream
+
+    // The press and release given while the server was away left nothing to play; a new tone
+    // sounds, in full.
+    output.play(toneImage(1000, 50), false);
+    QTRY_VERIFY_WITH_TIMEOUT(soundIn(server.recording()).sounding >= SinkRate * 45 / 1000, 5000);
+    QTest::qWait(200);
+    const Sound again = soundIn(server.recording());
+    QCOMPARE(again.starts, 1);
+    QVERIFY2(again.sounding <= SinkRate * 51 / 1000, qPrintable(QString::number(again.sounding)));
+    QCOMPARE(fallback->plays.load(), 1);
 }
 
 QTEST_MAIN(TestPulseOutput)

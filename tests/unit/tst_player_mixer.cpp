@@ -1,4 +1,6 @@
-// The player's sound: ramps at every start and stop, a seamless loop, one voice at a time.
+// The player's sound: ramps at every start and stop, a seamless loop, one voice at a time, and
+// starts and stops placed on the output's time line: written at the read position over sound
+// already queued, or at a keyer's exact positions.
 #include "sound/ToneBuilder.h"
 #include "sound/ToneMixer.h"
 
@@ -35,6 +37,19 @@ float raisedCosine(int k, int length)
 {
     return k >= length ? 1.0f : float(0.5 - 0.5 * std::cos(std::numbers::pi * k / length));
 }
+
+std::vector<float> renderRange(ToneMixer &mixer, ToneMixer::Position from, int count)
+{
+    std::vector<float> out(static_cast<size_t>(count));
+    mixer.renderAt(from, out.data(), count);
+    return out;
+}
+
+// Whether the mixer has nothing more to play from where render() stands.
+bool silentFromHere(const ToneMixer &mixer)
+{
+    return mixer.soundEnd() <= mixer.renderPosition();
+}
 } // namespace
 
 class TestPlayerMixer : public QObject
@@ -48,6 +63,9 @@ private slots:
     void onceEndsWithRampAndReleasesImage();
     void newStartReplacesAndReleasesOld();
     void emptyOrMissingImageIsSilent();
+    void commandRewritesQueueFromReadPosition_data();
+    void commandRewritesQueueFromReadPosition();
+    void elementsPlacedToTheSample();
 };
 
 void TestPlayerMixer::startRampsUp()
@@ -79,7 +97,7 @@ void TestPlayerMixer::stopRampsDown()
         QVERIFY2(std::abs(out[size_t(i)]) <= raisedCosine(ramp - i, ramp) * amplitude + Lsb,
                  qPrintable(QString::number(i)));
     QCOMPARE(peak(out, size_t(ramp)), 0.0f);
-    QVERIFY(mixer.silent());
+    QVERIFY(silentFromHere(mixer));
 }
 
 void TestPlayerMixer::loopHasNoSeam_data()
@@ -149,7 +167,110 @@ void TestPlayerMixer::emptyOrMissingImageIsSilent()
     QCOMPARE(peak(renderSamples(mixer, 480)), 0.0f);
     mixer.play(nullptr, false);
     QCOMPARE(peak(renderSamples(mixer, 480)), 0.0f);
-    QVERIFY(mixer.silent());
+    QVERIFY(silentFromHere(mixer));
+}
+
+void TestPlayerMixer::commandRewritesQueueFromReadPosition_data()
+{
+    // An output keeps `Queued` samples rendered ahead; the server reads at `read` when a key
+    // event comes, and the output renders the queue again from there with the change in it.
+    QTest::addColumn<bool>("heldBefore"); // a tone sounds in the queue before the command
+    QTest::addColumn<int>("heldFor");     // samples the tone has sounded at the read position
+    QTest::addColumn<bool>("startsTone"); // the command is a start (else a stop)
+    QTest::newRow("release of a held tone") << true << 4800 << false;
+    QTest::newRow("release within the press's ramp falls from where it rose")
+        << true << 40 << false;
+    QTest::newRow("press over queued silence") << false << 0 << true;
+    QTest::newRow("press while a tone sounds restarts it") << true << 4800 << true;
+}
+
+void TestPlayerMixer::commandRewritesQueueFromReadPosition()
+{
+    QFETCH(bool, heldBefore);
+    QFETCH(int, heldFor);
+    QFETCH(bool, startsTone);
+    constexpr int Queued = 2400; // 50 ms at 48 kHz
+    const ToneImage key = tone(900, 50);
+    ToneMixer mixer(48000);
+    const int ramp = mixer.rampSamples();
+    const ToneMixer::Position read = 10000;
+    if (heldBefore) {
+        mixer.play(key, true, read - heldFor);
+        mixer.takeCommands(read - heldFor);
+    }
+    const std::vector<float> queued = renderRange(mixer, read, Queued);
+
+    if (startsTone)
+        mixer.play(key, true);
+    else
+        mixer.stop();
+    QCOMPARE(mixer.takeCommands(read), std::optional<ToneMixer::Position>(read));
+    const std::vector<float> rewritten = renderRange(mixer, read, Queued);
+
+    // What was sounding at the read position fades from there: the rewritten samples are the
+    // queued ones under a falling ramp (so they join the samples already read without a
+    // jump), and none of the rest of the old tone follows.
+    const int level = heldBefore ? std::min(heldFor, ramp) : 0;
+    std::vector<float> fresh(size_t(Queued), 0.0f);
+    if (startsTone) {
+        ToneMixer alone(48000);
+        alone.play(key, true, read);
+        alone.takeCommands(read);
+        fresh = renderRange(alone, read, Queued);
+    }
+    for (int i = 0; i < Queued; ++i) {
+        // The queued tone's own ramp had gone on rising; the rewritten one falls instead.
+        const float fading = i < level ? queued[size_t(i)] * raisedCosine(level - i, ramp) /
+                                             raisedCosine(heldFor + i, ramp)
+                                       : 0.0f;
+        QVERIFY2(std::abs(rewritten[size_t(i)] - (fading + fresh[size_t(i)])) < 1e-5f,
+                 qPrintable(QStringLiteral("sample %1: %2, expected %3")
+                                .arg(i)
+                                .arg(rewritten[size_t(i)])
+                                .arg(fading + fresh[size_t(i)])));
+    }
+    if (!startsTone)
+        QCOMPARE(mixer.soundEnd(), read + level);
+    else
+        QVERIFY(peak(rewritten, size_t(ramp)) > 0.9f * 60.0f / 128.0f);
+}
+
+void TestPlayerMixer::elementsPlacedToTheSample()
+{
+    // A keyer places each element's start and stop ahead of the read position; the element
+    // sounds exactly its length between the ramps' midpoints, and the next one starts where
+    // it was placed even though both were given at once.
+    ToneMixer mixer(48000);
+    const int ramp = mixer.rampSamples();
+    const ToneImage key = tone(700, 50);
+    const ToneMixer::Position dot = 2880; // 60 ms, a dot at 20 WPM
+    mixer.play(key, true, 1000);
+    mixer.stop(1000 + dot);
+    mixer.play(key, true, 1000 + 2 * dot);
+    mixer.stop(1000 + 5 * dot);
+    QCOMPARE(mixer.takeCommands(500), std::optional<ToneMixer::Position>(1000));
+    const std::vector<float> out = renderRange(mixer, 0, 1000 + 6 * int(dot));
+    auto soundingBetween = [&](ToneMixer::Position from, ToneMixer::Position to) {
+        return peak(out, size_t(from), size_t(to)) > 0.0f;
+    };
+    QVERIFY(!soundingBetween(0, 1001));
+    QVERIFY(soundingBetween(1001, 1002));
+    QVERIFY(soundingBetween(1000 + dot + ramp - 1, 1000 + dot + ramp));
+    QVERIFY(!soundingBetween(1000 + dot + ramp, 1000 + 2 * dot + 1));
+    QVERIFY(soundingBetween(1000 + 2 * dot + 1, 1000 + 2 * dot + 2));
+    QVERIFY(!soundingBetween(1000 + 5 * dot + ramp, 1000 + 6 * dot));
+    QCOMPARE(mixer.tonesStarted(), 2u);
+
+    // A stop now drops what was placed after it; a command for a position already read takes
+    // effect at the read position.
+    mixer.play(key, true, 40000);
+    mixer.stop();
+    QCOMPARE(mixer.takeCommands(30000), std::optional<ToneMixer::Position>(30000));
+    QCOMPARE(peak(renderRange(mixer, 30000, 20000)), 0.0f);
+    mixer.play(key, true, 100);
+    QCOMPARE(mixer.takeCommands(31000), std::optional<ToneMixer::Position>(31000));
+    QCOMPARE(peak(renderRange(mixer, 30000, 1000)), 0.0f);
+    QVERIFY(peak(renderRange(mixer, 31000, 1000)) > 0.0f);
 }
 
 QTEST_GUILESS_MAIN(TestPlayerMixer)

@@ -80,7 +80,7 @@ void TestPlayerThreads::keyingAndRebuildsWhileRendering()
     std::vector<float> tail(960);
     mixer.render(tail.data(), int(tail.size()));
     QVERIFY(std::all_of(tail.begin(), tail.end(), [](float s) { return s == 0.0f; }));
-    QVERIFY(mixer.silent());
+    QVERIFY(mixer.soundEnd() <= mixer.renderPosition());
     // Every image, the first included, has been let go by the mixer.
     QVERIFY(firstImage.expired());
     QVERIFY(mixer.tonesStarted() > 0);

@@ -7,20 +7,33 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int DefaultRate = 48000;
-// The target buffer. A tone's start does not wait for it (play() fills it at once), but a stop
-// is heard only once it has played out; shorter than this, a busy machine lets the stream run
-// dry in the middle of a tone (measured: 5 ms buffers broke up tones, 10 ms ones did not).
-constexpr int DefaultBufferSamples = 480; // 10 ms at 48 kHz
+// Sound queued ahead of the read position: a feeding thread may be this late (less one request)
+// before the stream runs dry. Idle, the stream costs one wake-up per request.
+constexpr int QueueMs = 100;
+// The sink's own buffer. Without a latency flag the server sets it to the queue less two
+// requests, so the requests are (queue - sink) / 2 long: ~49 ms.
+constexpr int SinkLatencyMs = 2;
 constexpr int ConnectTimeoutMs = 2000;
+// A sink that was idle may have rendered up to two seconds ahead before it reads a new stream
+// (a null sink does): start-up waits for that, so the first press is heard like any other.
+constexpr int LiveTimeoutMs = 2500;
+constexpr int FirstRetryMs = 200;
+constexpr int MaxRetryMs = 1000;
 constexpr int FeederNice = -15;
+// The read index is asked for this often while the stream runs (the sink's clock drifts from
+// ours by up to a few hundred ppm: well under a millisecond in this time); a snapshot older
+// than its life is not trusted (the wall clock may have been set).
+constexpr pa_usec_t SnapshotEveryUsec = 250 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t SnapshotLifeUsec = 2 * PA_USEC_PER_SEC;
 
 int environmentNumber(const char *name, int fallback, int low, int high)
 {
@@ -31,10 +44,14 @@ int environmentNumber(const char *name, int fallback, int low, int high)
     return value >= low && value <= high ? int(value) : fallback;
 }
 
-void dropOperation(pa_operation *operation)
+// Arms a one-shot timer file (on the monotonic clock: a change of the wall clock never delays
+// a reconnection).
+void arm(int timerFd, int ms)
 {
-    if (operation)
-        pa_operation_unref(operation);
+    itimerspec when{};
+    when.it_value.tv_sec = ms / 1000;
+    when.it_value.tv_nsec = long(ms % 1000) * 1000000L;
+    timerfd_settime(timerFd, 0, &when, nullptr);
 }
 
 } // namespace
@@ -42,104 +59,150 @@ void dropOperation(pa_operation *operation)
 // The C callbacks; each runs on the main-loop thread with its lock held.
 struct PulseAudioOutput::Callbacks
 {
-    struct Wait
+    static PulseAudioOutput *self(void *userdata)
     {
-        PulseAudioOutput *self;
-        bool done = false;
-    };
+        return static_cast<PulseAudioOutput *>(userdata);
+    }
 
-    static void contextState(pa_context *context, void *loop)
+    static void contextState(pa_context *context, void *userdata)
     {
         switch (pa_context_get_state(context)) {
         case PA_CONTEXT_READY:
+            // The first connection learns the default sink's rate; later ones keep the mixer's.
+            if (!self(userdata)->m_mixer) {
+                if (pa_operation *op = pa_context_get_server_info(context, &serverInfo, userdata)) {
+                    pa_operation_unref(op);
+                    return;
+                }
+            }
+            self(userdata)->createStream();
+            break;
         case PA_CONTEXT_FAILED:
         case PA_CONTEXT_TERMINATED:
-            pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
+            self(userdata)->lost(pa_strerror(pa_context_errno(context)));
             break;
         default:
             break;
         }
     }
 
-    static void streamState(pa_stream *stream, void *userdata)
+    static void serverInfo(pa_context *context, const pa_server_info *info, void *userdata)
     {
-        auto *self = static_cast<PulseAudioOutput *>(userdata);
-        switch (pa_stream_get_state(stream)) {
-        case PA_STREAM_FAILED:
-        case PA_STREAM_TERMINATED:
-            if (self->m_open)
-                std::fprintf(stderr, "Keywren: the PulseAudio stream ended (%s); no more sound.\n",
-                             pa_strerror(pa_context_errno(self->m_context)));
-            self->m_open = false;
-            [[fallthrough]];
-        case PA_STREAM_READY:
-            pa_threaded_mainloop_signal(self->m_loop, 0);
-            break;
-        default:
-            break;
+        if (info && info->default_sink_name) {
+            if (pa_operation *op = pa_context_get_sink_info_by_name(
+                    context, info->default_sink_name, &sinkInfo, userdata)) {
+                pa_operation_unref(op);
+                return;
+            }
         }
-    }
-
-    static void operationState(pa_operation *, void *loop)
-    {
-        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
-    }
-
-    static void timeout(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *userdata)
-    {
-        auto *wait = static_cast<Wait *>(userdata);
-        wait->done = true;
-        pa_threaded_mainloop_signal(wait->self->m_loop, 0);
-    }
-
-    static void serverInfo(pa_context *, const pa_server_info *info, void *userdata)
-    {
-        auto *self = static_cast<PulseAudioOutput *>(userdata);
-        if (info && info->default_sink_name)
-            self->m_sinkName = info->default_sink_name;
-        pa_threaded_mainloop_signal(self->m_loop, 0);
+        self(userdata)->createStream();
     }
 
     static void sinkInfo(pa_context *, const pa_sink_info *info, int eol, void *userdata)
     {
-        auto *self = static_cast<PulseAudioOutput *>(userdata);
         if (info && eol == 0)
-            self->m_sinkRate = int(info->sample_spec.rate);
+            self(userdata)->m_sinkRate = int(info->sample_spec.rate);
         if (eol != 0)
-            pa_threaded_mainloop_signal(self->m_loop, 0);
+            self(userdata)->createStream();
     }
 
-    static void writable(pa_stream *, size_t bytes, void *userdata)
+    static void streamState(pa_stream *stream, void *userdata)
     {
-        static_cast<PulseAudioOutput *>(userdata)->onWritable(bytes);
+        switch (pa_stream_get_state(stream)) {
+        case PA_STREAM_READY:
+            self(userdata)->streamReady();
+            break;
+        case PA_STREAM_FAILED:
+        case PA_STREAM_TERMINATED:
+            self(userdata)->lost(pa_strerror(pa_context_errno(pa_stream_get_context(stream))));
+            break;
+        default:
+            break;
+        }
+    }
+
+    static void writable(pa_stream *, size_t, void *userdata) { self(userdata)->fill(); }
+
+    static void timingUpdated(pa_stream *stream, int success, void *userdata)
+    {
+        PulseAudioOutput *output = self(userdata);
+        output->m_readPending = false;
+        const pa_timing_info *timing = pa_stream_get_timing_info(stream);
+        if (stream != output->m_stream || !success || !timing || timing->read_index_corrupt ||
+            !timing->synchronized_clocks)
+            return;
+        // Where the server read, and when (by its own clock, which is ours): the reply's delay
+        // on a busy server does not matter.
+        output->m_snapshotRead = output->m_base + Position(timing->read_index / sizeof(float));
+        output->m_snapshotAt = pa_timeval_load(&timing->timestamp);
+        output->m_sinkLatency = Position(std::max(timing->configured_sink_usec, timing->sink_usec) *
+                                         pa_usec_t(output->m_rate) / PA_USEC_PER_SEC);
+    }
+
+    static void woken(pa_mainloop_api *, pa_io_event *, int fd, pa_io_event_flags_t, void *userdata)
+    {
+        std::uint64_t count = 0;
+        if (::read(fd, &count, sizeof count) < 0) {
+            // Nothing to read: another wake-up already took it.
+        }
+        self(userdata)->takeCommands();
+    }
+
+    static void timerExpired(pa_mainloop_api *, pa_io_event *, int fd, pa_io_event_flags_t,
+                             void *userdata)
+    {
+        std::uint64_t count = 0;
+        if (::read(fd, &count, sizeof count) <= 0)
+            return;
+        PulseAudioOutput *output = self(userdata);
+        if (!output->m_settled) {
+            // Start-up waits no longer: without a stream the caller falls back; a stream that
+            // is not read yet will be soon.
+            if (!output->m_everOpen)
+                output->m_failure = "the server did not answer";
+            output->m_settled = true;
+            pa_threaded_mainloop_signal(output->m_loop, 0);
+            return;
+        }
+        output->m_retryPending = false;
+        output->connect();
     }
 };
 
-PulseAudioOutput::PulseAudioOutput()
+PulseAudioOutput::PulseAudioOutput(FallbackFactory fallback)
+    : m_fallbackFactory(std::move(fallback))
 {
-    m_loop = pa_threaded_mainloop_new();
-    if (!m_loop) {
+    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    m_timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    m_loop = m_wakeFd >= 0 && m_timerFd >= 0 ? pa_threaded_mainloop_new() : nullptr;
+    if (!m_loop || pa_threaded_mainloop_start(m_loop) < 0) {
         m_failure = "no main loop";
+        close();
         return;
     }
-    if (pa_threaded_mainloop_start(m_loop) < 0) {
-        m_failure = "the main loop did not start";
-        pa_threaded_mainloop_free(m_loop);
-        m_loop = nullptr;
-        return;
-    }
+    pa_threaded_mainloop_lock(m_loop);
     // Like SDL's audio thread: the feeding thread asks for a higher priority, so a busy machine
-    // does not starve the stream; where that is not allowed it runs at the normal one.
+    // does not starve the stream; where that is not allowed it runs at the normal one. (Queued
+    // under the lock: the running loop must not fire and free the event while it is set up.)
     pa_threaded_mainloop_once_unlocked(
         m_loop,
         [](pa_threaded_mainloop *, void *) {
             setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), FeederNice);
         },
         nullptr);
-    pa_threaded_mainloop_lock(m_loop);
-    const bool ok = connect();
+    pa_mainloop_api *api = pa_threaded_mainloop_get_api(m_loop);
+    m_wakeEvent = api->io_new(api, m_wakeFd, PA_IO_EVENT_INPUT, &Callbacks::woken, this);
+    m_timerEvent = api->io_new(api, m_timerFd, PA_IO_EVENT_INPUT, &Callbacks::timerExpired, this);
+    m_retryMs = FirstRetryMs;
+    // Start-up waits for the first connection, so the caller knows whether to fall back.
+    arm(m_timerFd, ConnectTimeoutMs);
+    connect();
+    while (!m_settled)
+        pa_threaded_mainloop_wait(m_loop);
+    arm(m_timerFd, 0);
+    const bool open = m_everOpen;
     pa_threaded_mainloop_unlock(m_loop);
-    if (!ok)
+    if (!open)
         close();
 }
 
@@ -148,24 +211,35 @@ PulseAudioOutput::~PulseAudioOutput()
     close();
 }
 
-// Waits on the main loop (its lock held) until `settled` holds or the time-out passes.
-bool PulseAudioOutput::waitFor(const std::function<bool()> &settled, int timeoutMs)
+void PulseAudioOutput::close()
 {
-    Callbacks::Wait expired{this};
-    pa_time_event *timer = pa_context_rttime_new(
-        m_context, pa_rtclock_now() + pa_usec_t(timeoutMs) * 1000, &Callbacks::timeout, &expired);
-    bool done = settled();
-    while (!done && !expired.done) {
-        pa_threaded_mainloop_wait(m_loop);
-        done = settled();
+    if (m_loop) {
+        pa_threaded_mainloop_lock(m_loop);
+        m_closing = true;
+        pa_mainloop_api *api = pa_threaded_mainloop_get_api(m_loop);
+        for (pa_io_event **event : {&m_wakeEvent, &m_timerEvent}) {
+            if (*event)
+                api->io_free(*event);
+            *event = nullptr;
+        }
+        dropConnection();
+        pa_threaded_mainloop_unlock(m_loop);
+        pa_threaded_mainloop_stop(m_loop); // joins the main-loop thread: no callback after this
+        pa_threaded_mainloop_free(m_loop);
+        m_loop = nullptr;
     }
-    if (timer)
-        pa_threaded_mainloop_get_api(m_loop)->time_free(timer);
-    return done;
+    for (int *fd : {&m_wakeFd, &m_timerFd}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+    m_fallback = nullptr;
+    m_fallbackOwner.reset();
 }
 
-bool PulseAudioOutput::connect()
+void PulseAudioOutput::connect()
 {
+    dropConnection();
     pa_proplist *properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Keywren");
     pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "keywren");
@@ -173,103 +247,25 @@ bool PulseAudioOutput::connect()
         pa_context_new_with_proplist(pa_threaded_mainloop_get_api(m_loop), "Keywren", properties);
     pa_proplist_free(properties);
     if (!m_context) {
-        m_failure = "no context";
-        return false;
+        lost("no context");
+        return;
     }
-    pa_context_set_state_callback(m_context, &Callbacks::contextState, m_loop);
+    pa_context_set_state_callback(m_context, &Callbacks::contextState, this);
     // Never start a server of our own: without one the program plays through SDL or silently.
-    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        m_failure = pa_strerror(pa_context_errno(m_context));
-        return false;
-    }
-    const bool settled = waitFor(
-        [this] {
-            const pa_context_state_t s = pa_context_get_state(m_context);
-            return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
-        },
-        ConnectTimeoutMs);
-    if (pa_context_get_state(m_context) != PA_CONTEXT_READY) {
-        m_failure =
-            settled ? pa_strerror(pa_context_errno(m_context)) : "the server did not answer";
-        return false;
-    }
-
-    // The default sink's own rate spares the server a resampler (and its delay).
-    auto finish = [this](pa_operation *op) {
-        if (!op)
-            return;
-        pa_operation_set_state_callback(op, &Callbacks::operationState, m_loop);
-        waitFor([op] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING; },
-                ConnectTimeoutMs);
-        pa_operation_unref(op);
-    };
-    finish(pa_context_get_server_info(m_context, &Callbacks::serverInfo, this));
-    if (!m_sinkName.empty())
-        finish(pa_context_get_sink_info_by_name(m_context, m_sinkName.c_str(), &Callbacks::sinkInfo,
-                                                this));
-    m_rate = environmentNumber("KEYWREN_AUDIO_RATE", m_sinkRate > 0 ? m_sinkRate : DefaultRate,
-                               8000, 192000);
-    m_bufferSamples = environmentNumber("KEYWREN_AUDIO_SAMPLES",
-                                        DefaultBufferSamples * m_rate / DefaultRate, 16, 65536);
-    m_mixer = std::make_unique<ToneMixer>(m_rate);
-
-    pa_sample_spec sampleFormat{};
-    sampleFormat.format = PA_SAMPLE_FLOAT32NE;
-    sampleFormat.rate = uint32_t(m_rate);
-    sampleFormat.channels = 1;
-    pa_proplist *streamProperties = pa_proplist_new();
-    pa_proplist_sets(streamProperties, PA_PROP_MEDIA_NAME, "Side tone");
-    m_stream =
-        pa_stream_new_with_proplist(m_context, "Side tone", &sampleFormat, nullptr, streamProperties);
-    pa_proplist_free(streamProperties);
-    if (!m_stream) {
-        m_failure = pa_strerror(pa_context_errno(m_context));
-        return false;
-    }
-    pa_stream_set_state_callback(m_stream, &Callbacks::streamState, this);
-    pa_stream_set_write_callback(m_stream, &Callbacks::writable, this);
-
-    const uint32_t bytes = uint32_t(m_bufferSamples * sizeof(float));
-    pa_buffer_attr attr{};
-    attr.maxlength = uint32_t(-1);
-    attr.tlength = bytes;
-    attr.prebuf = 0; // start the moment data arrives, and never stop for an underrun
-    // Small requests leave the most of the buffer as reserve when the feeding thread is late.
-    attr.minreq = uint32_t((m_bufferSamples / 4) * sizeof(float));
-    attr.fragsize = uint32_t(-1);
-    const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
-    if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
-        m_failure = pa_strerror(pa_context_errno(m_context));
-        return false;
-    }
-    const bool streamSettled = waitFor(
-        [this] {
-            const pa_stream_state_t s = pa_stream_get_state(m_stream);
-            return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
-        },
-        ConnectTimeoutMs);
-    if (pa_stream_get_state(m_stream) != PA_STREAM_READY) {
-        m_failure = streamSettled ? pa_strerror(pa_context_errno(m_context))
-                                  : "the server did not open the stream";
-        return false;
-    }
-    if (const pa_buffer_attr *granted = pa_stream_get_buffer_attr(m_stream))
-        m_bufferSamples = int(granted->tlength / sizeof(float));
-    m_corked = true;
-    m_open = true;
-    return true;
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        lost(pa_strerror(pa_context_errno(m_context)));
 }
 
-void PulseAudioOutput::close()
+void PulseAudioOutput::dropConnection()
 {
-    if (!m_loop)
-        return;
-    pa_threaded_mainloop_lock(m_loop);
-    m_open = false;
+    m_streamUp = false;
+    m_readPending = false;
+    m_snapshotAt = 0;
     if (m_stream) {
-        pa_stream_set_write_callback(m_stream, nullptr, nullptr);
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-        pa_stream_disconnect(m_stream);
+        pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+        if (pa_stream_get_state(m_stream) == PA_STREAM_READY)
+            pa_stream_disconnect(m_stream);
         pa_stream_unref(m_stream);
         m_stream = nullptr;
     }
@@ -279,103 +275,261 @@ void PulseAudioOutput::close()
         pa_context_unref(m_context);
         m_context = nullptr;
     }
-    pa_threaded_mainloop_unlock(m_loop);
-    pa_threaded_mainloop_stop(m_loop); // joins the main-loop thread: no callback after this
-    pa_threaded_mainloop_free(m_loop);
-    m_loop = nullptr;
 }
 
-bool PulseAudioOutput::isOpen() const
+void PulseAudioOutput::createStream()
 {
-    if (!m_loop)
-        return false;
-    pa_threaded_mainloop_lock(m_loop);
-    const bool open = m_open;
-    pa_threaded_mainloop_unlock(m_loop);
-    return open;
-}
+    if (!m_mixer) {
+        m_rate = environmentNumber("KEYWREN_AUDIO_RATE", m_sinkRate > 0 ? m_sinkRate : DefaultRate,
+                                   8000, 192000);
+        m_mixer = std::make_unique<ToneMixer>(m_rate);
+    }
+    const int queue =
+        environmentNumber("KEYWREN_AUDIO_SAMPLES", QueueMs * m_rate / 1000, 64, 1 << 20);
+    const int request = std::max(16, (queue - SinkLatencyMs * m_rate / 1000) / 2);
 
-bool PulseAudioOutput::isCorked() const
-{
-    if (!m_loop)
-        return true;
-    pa_threaded_mainloop_lock(m_loop);
-    const bool corked = m_corked;
-    pa_threaded_mainloop_unlock(m_loop);
-    return corked;
-}
-
-// Renders `samples` from the mixer into the stream (main loop's lock held).
-void PulseAudioOutput::writeSamples(std::size_t samples)
-{
-    if (samples == 0)
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_FLOAT32NE;
+    sampleFormat.rate = uint32_t(m_rate);
+    sampleFormat.channels = 1;
+    pa_proplist *properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, "Side tone");
+    m_stream =
+        pa_stream_new_with_proplist(m_context, "Side tone", &sampleFormat, nullptr, properties);
+    pa_proplist_free(properties);
+    if (!m_stream) {
+        lost(pa_strerror(pa_context_errno(m_context)));
         return;
-    if (m_buffer.size() < samples)
-        m_buffer.resize(samples);
-    m_mixer->render(m_buffer.data(), int(samples));
-    pa_stream_write(m_stream, m_buffer.data(), samples * sizeof(float), nullptr, 0,
-                    PA_SEEK_RELATIVE);
-    if (m_mixer->silent())
-        m_silentWritten += samples;
-    else
-        m_silentWritten = 0;
+    }
+    pa_stream_set_state_callback(m_stream, &Callbacks::streamState, this);
+    pa_stream_set_write_callback(m_stream, &Callbacks::writable, this);
+
+    pa_buffer_attr attr{};
+    attr.maxlength = uint32_t(-1);
+    attr.tlength = uint32_t(queue * sizeof(float));
+    attr.prebuf = 0; // play the moment data arrives, and never stop for an underrun
+    attr.minreq = uint32_t(request * sizeof(float));
+    attr.fragsize = uint32_t(-1);
+    // No latency flag: the server keeps the whole queue and sizes the sink's buffer from it.
+    if (pa_stream_connect_playback(m_stream, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr, nullptr) <
+        0)
+        lost(pa_strerror(pa_context_errno(m_context)));
 }
 
-void PulseAudioOutput::onWritable(std::size_t bytes)
+void PulseAudioOutput::streamReady()
 {
-    // A corked stream gets requests too (after its flush); answering them would queue silence
-    // ahead of the next tone.
-    if (!m_open || m_corked)
-        return;
-    writeSamples(bytes / sizeof(float));
-    // Once a whole buffer of silence follows the last sound, the sound has played out: cork,
-    // and drop the queued silence so the next tone starts at the front of the buffer.
-    if (m_silentWritten >= std::size_t(m_bufferSamples)) {
-        m_corked = true;
-        dropOperation(pa_stream_cork(m_stream, 1, nullptr, nullptr));
-        dropOperation(pa_stream_flush(m_stream, nullptr, nullptr));
+    const pa_buffer_attr *granted = pa_stream_get_buffer_attr(m_stream);
+    m_queueSamples = granted ? int(granted->tlength / sizeof(float)) : 0;
+    // A new stream continues the time line where the last one's writing ended.
+    m_base += m_written;
+    m_written = 0;
+    if (m_everOpen)
+        m_mixer->restart(m_base);
+    m_retryMs = FirstRetryMs;
+    publishReadPosition(m_base);
+    if (!m_everOpen) {
+        m_everOpen = true;
+        arm(m_timerFd, LiveTimeoutMs);
     }
 }
 
-void PulseAudioOutput::play(const ToneImage &image, bool loop)
+void PulseAudioOutput::streamRead()
 {
-    if (!m_loop)
+    // The server reads the stream: from now on a command sounds at once.
+    m_streamUp = true;
+    if (!m_settled) {
+        m_settled = true;
+        arm(m_timerFd, 0);
+        pa_threaded_mainloop_signal(m_loop, 0);
+    } else if (m_lostSaid) {
+        m_lostSaid = false;
+        ++m_reconnections;
+        std::fprintf(stderr, "Keywren: sound back through PulseAudio.\n");
+        if (AudioOutput *fallback = m_fallback.load())
+            fallback->stopAll();
+    }
+    // Commands given while the stream was not read take effect now.
+    takeCommands();
+}
+
+void PulseAudioOutput::lost(const char *reason)
+{
+    if (m_closing)
         return;
-    pa_threaded_mainloop_lock(m_loop);
-    if (m_open) {
-        m_mixer->play(image, loop);
-        if (m_corked) {
-            // Fill the buffer now and uncork, rather than wait for the server to ask.
-            m_corked = false;
-            writeSamples(std::size_t(m_bufferSamples));
-            dropOperation(pa_stream_cork(m_stream, 0, nullptr, nullptr));
+    m_streamUp = false;
+    m_readPending = false;
+    m_snapshotAt = 0;
+    if (m_stream)
+        pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+    if (!m_everOpen) {
+        if (!m_settled) {
+            m_failure = reason;
+            m_settled = true;
+            pa_threaded_mainloop_signal(m_loop, 0);
         }
-        m_silentWritten = 0;
+        return;
     }
-    pa_threaded_mainloop_unlock(m_loop);
+    if (!m_lostSaid) {
+        m_lostSaid = true;
+        std::fprintf(stderr,
+                     "Keywren: sound lost (PulseAudio: %s); reconnecting in the background.\n",
+                     reason);
+        if (m_fallbackFactory && !m_fallbackOwner) {
+            m_fallbackOwner = m_fallbackFactory();
+            m_fallback = m_fallbackOwner.get();
+        }
+    }
+    reconnectLater();
 }
 
-void PulseAudioOutput::stopAll()
+void PulseAudioOutput::reconnectLater()
 {
-    // The mixer takes the stop from any thread; a corked stream has nothing to stop.
-    if (m_mixer)
-        m_mixer->stop();
+    if (m_retryPending)
+        return;
+    m_retryPending = true;
+    arm(m_timerFd, m_retryMs);
+    m_retryMs = std::min(m_retryMs * 2, MaxRetryMs);
+}
+
+PulseAudioOutput::Position PulseAudioOutput::readEstimate() const
+{
+    // The server keeps (what is queued) + (what it has asked for) = its target length, up to
+    // what it has read since it last asked (less than one request), so this is the read index
+    // as of the last request.
+    const pa_buffer_attr *attr = pa_stream_get_buffer_attr(m_stream);
+    const Position queue = attr ? Position(attr->tlength / sizeof(float)) : 0;
+    return written() - queue + Position(pa_stream_writable_size(m_stream) / sizeof(float));
+}
+
+PulseAudioOutput::Position PulseAudioOutput::readNow() const
+{
+    // The last snapshot moved on by the time since it was taken; the sink reads in blocks, so
+    // this is within one block of the truth. Never less than the requests have shown.
+    const Position known = readEstimate();
+    if (m_snapshotAt == 0)
+        return known;
+    timeval now{};
+    const pa_usec_t at = pa_timeval_load(pa_gettimeofday(&now));
+    if (at < m_snapshotAt || at - m_snapshotAt > SnapshotLifeUsec)
+        return known;
+    return std::max(known, m_snapshotRead +
+                               Position((at - m_snapshotAt) * pa_usec_t(m_rate) / PA_USEC_PER_SEC));
+}
+
+void PulseAudioOutput::takeCommands()
+{
+    if (!m_streamUp.load())
+        return;
+    // A start or stop goes to where the server reads now, not behind the queue: the queue is
+    // rendered again from there and written over what was queued. The sink reads in blocks of
+    // its latency, so the estimate may be up to a block behind; half a block more keeps a
+    // command from landing behind the read index (a little behind, the server rewinds its
+    // sink to take it) while it costs at most half a block.
+    const Position read = readNow() + m_sinkLatency / 2;
+    publishReadPosition(read);
+    if (const auto changed = m_mixer->takeCommands(read))
+        writeFrom(std::min(*changed, written()), read);
+}
+
+void PulseAudioOutput::fill()
+{
+    const Position read = readEstimate();
+    publishReadPosition(readNow());
+    writeFrom(written(), read);
+    if (!m_streamUp.load() && read > m_base)
+        streamRead();
+    // A fresh snapshot of the read index for the next command, one question at a time.
+    timeval now{};
+    if (!m_readPending &&
+        pa_timeval_load(pa_gettimeofday(&now)) >= m_snapshotAt + SnapshotEveryUsec) {
+        if (pa_operation *op =
+                pa_stream_update_timing_info(m_stream, &Callbacks::timingUpdated, this)) {
+            m_readPending = true;
+            pa_operation_unref(op);
+        }
+    }
+}
+
+void PulseAudioOutput::writeFrom(Position from, Position readPosition)
+{
+    // Never behind the read index, never beyond what the server has asked for: then the
+    // write index stays the server's, and the queue its target length.
+    const Position write = written();
+    const Position end = write + Position(pa_stream_writable_size(m_stream) / sizeof(float));
+    from = std::max(from, readPosition);
+    if (from < end) {
+        const size_t count = size_t(end - from);
+        if (m_buffer.size() < count)
+            m_buffer.resize(count);
+        m_mixer->renderAt(from, m_buffer.data(), int(count));
+        if (pa_stream_write(m_stream, m_buffer.data(), count * sizeof(float), nullptr,
+                            int64_t(from - write) * int64_t(sizeof(float)), PA_SEEK_RELATIVE) == 0)
+            m_written = end - m_base;
+    }
+    m_mixer->forget(readPosition);
+}
+
+void PulseAudioOutput::publishReadPosition(Position readPosition)
+{
+    std::lock_guard lock(m_publishMutex);
+    m_publishedRead = readPosition;
+    m_publishedAt = std::chrono::steady_clock::now();
+}
+
+AudioOutput::Timeline PulseAudioOutput::timeline() const
+{
+    if (!m_streamUp.load()) {
+        const AudioOutput *fallback = m_fallback.load();
+        return fallback ? fallback->timeline() : Timeline{};
+    }
+    std::lock_guard lock(m_publishMutex);
+    const auto elapsed = std::chrono::steady_clock::now() - m_publishedAt;
+    const Position moved =
+        Position(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()) * m_rate /
+        1000000;
+    return {m_rate, m_publishedRead + moved};
+}
+
+void PulseAudioOutput::wake()
+{
+    const std::uint64_t one = 1;
+    if (m_wakeFd >= 0 && ::write(m_wakeFd, &one, sizeof one) < 0) {
+        // The counter is full: the main-loop thread has wake-ups enough waiting.
+    }
+}
+
+void PulseAudioOutput::playAt(const ToneImage &image, bool loop, Position at)
+{
+    if (!m_mixer)
+        return;
+    m_mixer->play(image, loop, at);
+    wake();
+    if (!m_streamUp.load())
+        if (AudioOutput *fallback = m_fallback.load())
+            fallback->playAt(image, loop, at);
+}
+
+void PulseAudioOutput::stopAt(Position at)
+{
+    if (!m_mixer)
+        return;
+    m_mixer->stop(at);
+    wake();
+    // Always, so a tone the fallback took just as the stream came back cannot hang on.
+    if (AudioOutput *fallback = m_fallback.load())
+        fallback->stopAt(at);
 }
 
 #else
 
 // Built without libpulse: never open, so the caller plays through SDL.
-PulseAudioOutput::PulseAudioOutput() : m_failure("built without PulseAudio") {}
+PulseAudioOutput::PulseAudioOutput(FallbackFactory) : m_failure("built without PulseAudio") {}
 PulseAudioOutput::~PulseAudioOutput() = default;
-void PulseAudioOutput::play(const ToneImage &, bool) {}
-void PulseAudioOutput::stopAll() {}
-bool PulseAudioOutput::isOpen() const
+void PulseAudioOutput::playAt(const ToneImage &, bool, Position) {}
+void PulseAudioOutput::stopAt(Position) {}
+AudioOutput::Timeline PulseAudioOutput::timeline() const
 {
-    return false;
-}
-bool PulseAudioOutput::isCorked() const
-{
-    return true;
+    return {};
 }
 
 #endif
