@@ -1,0 +1,125 @@
+// keywren-cli decode: the text of the Morse heard in a WAV file, on standard output; what the
+// decoder found (pitch, speed, characters) on standard error.
+#include "CliCommand.h"
+
+#include "listen/MorseListener.h"
+#include "listen/WavReader.h"
+#include "morse/MorseDictionary.h"
+#include "platform/KeywrenError.h"
+#include "settings/ParamIds.h"
+#include "settings/ParamTable.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+QString clock(double seconds)
+{
+    const qint64 s = qint64(seconds);
+    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+void printStatus(const ListenStatus &s)
+{
+    std::fprintf(stderr, "%6.0f s  pitch %.1f Hz  level %.1f dB  noise %.1f dB  speed %.1f WPM\n",
+                 s.seconds, s.pitch, s.levelDb, s.noiseDb, s.wpm);
+}
+
+} // namespace
+
+static CliCommand cmd(
+    "decode",
+    "decode --dictionary FILE [--verbose] INPUT.wav   decode the Morse heard in a WAV file",
+    [](const QStringList &args) -> int {
+        QString dictionaryPath, inputPath;
+        bool verbose = false;
+        for (qsizetype i = 0; i < args.size(); ++i) {
+            const QString &a = args[i];
+            if (a == QLatin1String("--verbose")) {
+                verbose = true;
+            } else if (a == QLatin1String("--dictionary")) {
+                if (i + 1 >= args.size())
+                    return CliFail(QStringLiteral("option --dictionary needs a value"));
+                dictionaryPath = args[++i];
+            } else if (a.startsWith(QLatin1String("--")) || !inputPath.isEmpty()) {
+                return CliFail(QStringLiteral("unexpected argument \"%1\"").arg(a));
+            } else {
+                inputPath = a;
+            }
+        }
+        if (dictionaryPath.isEmpty() || inputPath.isEmpty())
+            return CliFail(QStringLiteral("--dictionary FILE and INPUT.wav are required"));
+        if (!QFileInfo(dictionaryPath).isFile())
+            return CliFail(QStringLiteral("no dictionary file \"%1\"").arg(dictionaryPath));
+        TMorseCodesArray dictionary;
+        try {
+            LoadDictionaryFile(dictionary, dictionaryPath);
+        } catch (const KeywrenError &e) {
+            return CliFail(e.message());
+        }
+
+        QFile file(inputPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return CliFail(QStringLiteral("cannot open \"%1\": %2").arg(inputPath, file.errorString()));
+        WavReader reader(&file);
+        if (!reader.open())
+            return CliFail(QStringLiteral("%1: %2").arg(inputPath, reader.errorString()));
+
+        const double rate = reader.format().sampleRate;
+        const double total = reader.frameCount() >= 0 ? reader.frameCount() / rate : 0;
+        MorseListener listener(dictionary, ParamTable::DefaultValue(prmUnknownSymbol).toUtf8(),
+                               rate);
+        const bool progress = !verbose && isatty(fileno(stderr));
+        QElapsedTimer sinceProgress;
+        sinceProgress.start();
+        double nextReport = 1;
+        std::vector<float> block(8192);
+        for (;;) {
+            const qsizetype n = reader.read(block.data(), qsizetype(block.size()));
+            if (n < 0)
+                return CliFail(QStringLiteral("%1: %2").arg(inputPath, reader.errorString()));
+            if (n == 0)
+                break;
+            listener.push(block.data(), n);
+            CliWrite(listener.takeText());
+            const ListenStatus status = listener.status();
+            if (verbose && status.seconds >= nextReport) {
+                printStatus(status);
+                nextReport = std::floor(status.seconds) + 1;
+            }
+            if (progress && sinceProgress.elapsed() >= 250) {
+                sinceProgress.restart();
+                const QString line = total > 0
+                                         ? QStringLiteral("decoding %1 of %2 (%3%)")
+                                               .arg(clock(status.seconds), clock(total))
+                                               .arg(int(100 * status.seconds / total))
+                                         : QStringLiteral("decoding %1").arg(clock(status.seconds));
+                std::fprintf(stderr, "\r%s", line.toLocal8Bit().constData());
+                std::fflush(stderr);
+            }
+        }
+        listener.finish();
+        CliWrite(listener.takeText());
+        if (progress)
+            std::fputs("\r\033[K", stderr);
+
+        const ListenStatus status = listener.status();
+        if (status.pitch > 0)
+            std::fprintf(stderr, "pitch %.0f Hz, speed %.1f WPM, %lld characters\n", status.pitch,
+                         listener.averageWpm(), static_cast<long long>(status.characters));
+        else
+            std::fprintf(stderr, "no tone found, 0 characters\n");
+        return 0;
+    });
