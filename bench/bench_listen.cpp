@@ -211,7 +211,7 @@ int synthesize(const Options &o)
     const double wpm = o.number("wpm", 20), wpmEnd = o.number("wpm-end", wpm);
     const double jitter = o.number("jitter", 0);
     const double spacing = o.number("spacing", 1); // Farnsworth: gaps between characters stretched
-    const double pitch = o.number("pitch", 700);
+    const double pitch = o.number("pitch", 700), pitchEnd = o.number("pitch-end", pitch);
     const double amplitude = 0.5;
     Noise random(quint64(o.number("seed", 1)) * 7919 + 17);
 
@@ -256,7 +256,7 @@ int synthesize(const Options &o)
                 const double edge = inside < ramp ? 0.5 - 0.5 * std::cos(std::numbers::pi * inside / ramp) : 1;
                 x = amplitude * edge * std::sin(phase);
             }
-            phase += 2 * std::numbers::pi * pitch / rate;
+            phase += 2 * std::numbers::pi * (pitch + (pitchEnd - pitch) * progress) / rate;
             samples.push_back(float(x * fading(n / rate, o.number("fade", 0), o.number("fade-period", 7))));
         }
         phase = std::fmod(phase, 2 * std::numbers::pi);

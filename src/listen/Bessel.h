@@ -4,7 +4,7 @@
 
 // The modified Bessel functions of order 0 and 1 that the likelihood of a tone of unknown
 // phase in noise is made of, by the polynomial approximations of Abramowitz and Stegun
-// (9.8.1 to 9.8.4; relative error below 2e-7).
+// (9.8.1 to 9.8.4; relative error below 2e-7), and an asymptotic series.
 
 namespace bessel_detail {
 inline double smallI0(double t)
@@ -38,13 +38,17 @@ inline double largeI1(double t)
 }
 } // namespace bessel_detail
 
-// ln I0(x) for x >= 0.
+// ln I0(x) for x >= 0. Above 3.75, from the asymptotic series ln(e^x / sqrt(2 pi x)) +
+// 1/(8x) + 1/(16x^2) + 0.0651/x^3 (error below 1e-3), which spares a logarithm: the decoders
+// call this for every candidate mark.
 inline double LogBesselI0(double x)
 {
     using namespace bessel_detail;
     if (x < 3.75)
         return std::log(smallI0((x / 3.75) * (x / 3.75)));
-    return x - 0.5 * std::log(x) + std::log(largeI0(3.75 / x));
+    const double inverse = 1 / x;
+    return x - 0.5 * std::log(6.283185307179586 * x) +
+           inverse * (0.125 + inverse * (0.0625 + inverse * 0.0651));
 }
 
 // I1(x) / I0(x) for x >= 0.

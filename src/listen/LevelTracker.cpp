@@ -37,11 +37,14 @@ void LevelTracker::process(const BasebandHistory &history, int length)
         // Beside the tone, every other window is enough.
         if (m_onPowers.size() % 2 == 0) {
             std::complex<double> above, below;
+            std::complex<double> turn = std::polar(1.0, w * double(from));
+            const std::complex<double> step = std::polar(1.0, w);
             for (qint64 n = from; n <= m_next; ++n) {
                 const std::complex<double> z = history.sample(n);
-                const std::complex<double> turn = std::polar(1.0, w * double(n));
                 above += z * std::conj(turn);
                 below += z * turn;
+                turn = {turn.real() * step.real() - turn.imag() * step.imag(),
+                        turn.real() * step.imag() + turn.imag() * step.real()};
             }
             for (double p : {std::norm(above) / m_length, std::norm(below) / m_length}) {
                 m_offPowers.push_back(p);
@@ -74,7 +77,7 @@ void LevelTracker::fit()
     // strength s = A^2 L / c: exp(-q - s) I0(2 sqrt(s q)).
     // A couple of hundred values are plenty for two parameters.
     std::vector<double> q;
-    const size_t stride = 1 + m_onPowers.size() / 200;
+    const size_t stride = 1 + m_onPowers.size() / 150;
     for (size_t i = 0; i < m_onPowers.size(); i += stride)
         q.push_back(m_onPowers[i].second / m_noise);
     std::vector<double> sorted = q;
@@ -82,15 +85,17 @@ void LevelTracker::fit()
     const double upper = sorted[sorted.size() * 4 / 5];
     double strength = m_amplitude > 0 ? m_amplitude * m_amplitude * m_length / m_noise
                                       : std::max(0.5, upper - 1);
-    double weight = 0.4;
+    double weight = m_weight;
     std::vector<double> r(q.size());
-    for (int iteration = 0; iteration < 12; ++iteration) {
+    // From the last fit, a few iterations suffice.
+    const int iterations = m_amplitude > 0 ? 4 : 12;
+    for (int iteration = 0; iteration < iterations; ++iteration) {
         double total = 0;
+        const double prior = std::log((1 - weight) / weight) + strength;
         for (size_t i = 0; i < q.size(); ++i) {
             // Responsibility of the tone: 1 / (1 + (1 - w) / w * e^s / I0(2 sqrt(s q))).
-            const double logRatio =
-                std::log((1 - weight) / weight) + strength - LogBesselI0(2 * std::sqrt(strength * q[i]));
-            r[i] = 1 / (1 + std::exp(std::min(50.0, logRatio)));
+            const double logRatio = prior - LogBesselI0(2 * std::sqrt(strength * q[i]));
+            r[i] = logRatio > 30 ? 0 : logRatio < -30 ? 1 : 1 / (1 + std::exp(logRatio));
             total += r[i];
         }
         if (total < 1)
@@ -104,4 +109,5 @@ void LevelTracker::fit()
         strength = std::max(1e-3, (root / total) * (root / total));
     }
     m_amplitude = std::sqrt(strength * m_noise / m_length);
+    m_weight = weight;
 }

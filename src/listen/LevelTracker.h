@@ -57,5 +57,6 @@ private:
     int m_length = 1;
     double m_noise = 0;
     double m_amplitude = 0;
+    double m_weight = 0.4; // of the tone in the mixture
     std::deque<Level> m_levels;
 };

@@ -1,9 +1,11 @@
 #include "listen/MorseListener.h"
 
 #include "listen/FrequencyOffset.h"
+#include "listen/MarkSpaceClassifier.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -12,10 +14,15 @@ constexpr double TimingWindowSeconds = 8;
 // The sender's unit is looked for between these (60 and 5 WPM, with a margin).
 constexpr double ShortestUnitSeconds = 0.016;
 constexpr double LongestUnitSeconds = 0.3;
-// Marks the timing estimate reaches ahead of the decoding; half the classifier's window.
-constexpr qsizetype MarksAhead = 12;
-// Silence after which the decoding goes on without further marks, in units.
-constexpr double SilenceAheadUnits = 40;
+// The timing follows the last decoded marks, leaving out those of the last units, which may
+// still change.
+constexpr size_t TimingMarks = 24;
+constexpr double SettledUnits = 8;
+constexpr double TimingGain = 0.4;
+// ... every few units.
+constexpr int TimingUnits = 2;
+// How often the pitch is placed again.
+constexpr double TuningSeconds = 5;
 // The highest signal-to-noise ratio of one unit of tone the decoder believes: 30 dB.
 constexpr double MaxUnitSnr = 1000;
 
@@ -47,7 +54,7 @@ MorseListener::MorseListener(const TMorseCodesArray &dictionary, QByteArray unkn
       m_basebandRate(m_downconverter.outputRate()),
       m_shortestUnit(std::max(2, int(ShortestUnitSeconds * m_basebandRate))),
       m_longestUnit(int(LongestUnitSeconds * m_basebandRate)), m_levels(m_basebandRate),
-      m_classifier(dictionary, unknownSymbol), m_sequence(m_tree)
+      m_sequence(m_tree)
 {
     if (workingFactor(sampleRate) > 1)
         m_toWorkingRate = std::make_unique<Decimator>(
@@ -111,18 +118,14 @@ double MorseListener::refinePitch(double pitch) const
         down.process(m_pitchBuffer.data(), qsizetype(m_pitchBuffer.size()), samples);
         BasebandHistory history;
         history.append(samples.data(), qsizetype(samples.size()));
-        const int length = planFilterLength(history);
+        int length = PlanFilterLength(history, history.begin(), history.end(), m_shortestUnit,
+                                      m_longestUnit);
+        if (length == 0)
+            length = int(0.06 * m_basebandRate);
         pitch += FindFrequencyOffset(history, sliceStretch(history, m_basebandRate, length),
                                      m_basebandRate, 0.8 * length, pass == 0 ? 10 : 2);
     }
     return pitch;
-}
-
-int MorseListener::planFilterLength(const BasebandHistory &history) const
-{
-    const int length = PlanFilterLength(history, history.begin(), history.end(), m_shortestUnit,
-                                        m_longestUnit);
-    return length > 0 ? length : int(0.06 * m_basebandRate);
 }
 
 void MorseListener::baseband(const float *samples, qsizetype count)
@@ -134,79 +137,152 @@ void MorseListener::baseband(const float *samples, qsizetype count)
                               qint64(TimingWindowSeconds * m_basebandRate))
         planTiming();
     if (m_timingFound) {
-        slice(false);
+        m_levels.process(m_history, int(std::lround(m_unit)));
         decode(false);
     }
 }
 
+namespace {
+
+// Runs a decoder over a stretch of baseband with a fixed unit and levels.
+void decodeStretch(SequenceDecoder &decoder, const BasebandHistory &history, double unit,
+                   const LevelTracker &levels)
+{
+    SequenceStep step;
+    step.amplitude = levels.amplitude();
+    step.noise = std::max(levels.noise(), levels.amplitude() * levels.amplitude() * unit / MaxUnitSnr);
+    for (double t = double(history.begin()); t <= double(history.end());
+         t += unit / SequenceDecoder::StepsPerUnit) {
+        step.prefix = history.prefix(t);
+        step.position = t;
+        decoder.step(step);
+    }
+}
+
+} // namespace
+
 void MorseListener::planTiming()
 {
-    // The unit that the marks cut with the planned filter show; then cut again with it.
-    int length = planFilterLength(m_history);
-    for (int pass = 0; pass < 2; ++pass) {
-        MarkSpaceClassifier classifier(m_dictionary, m_unknown);
-        for (const KeyingRun &run : sliceStretch(m_history, m_basebandRate, length)) {
-            if (run.mark)
-                classifier.mark(run.length());
-            else
-                classifier.space(run.length());
+    // The unit under which the first seconds decode most likely, then the timing that the
+    // marks decoded with it show.
+    // The levels seen through the shortest windows: longer ones would blur the tone's level
+    // with its gaps, and favour long units.
+    LevelTracker levels(m_basebandRate, m_history.begin());
+    levels.process(m_history, 2 * m_shortestUnit);
+    // A coarse search, then a finer one around the best.
+    double bestUnit = 0, bestScore = -std::numeric_limits<double>::infinity();
+    auto consider = [&](double unit) {
+        SequenceDecoder trial(m_tree);
+        decodeStretch(trial, m_history, unit, levels);
+        if (trial.bestScore() > bestScore) {
+            bestScore = trial.bestScore();
+            bestUnit = unit;
         }
-        classifier.finish();
-        if (const std::optional<TimingEstimate> e = classifier.estimate())
-            length = std::clamp(int(std::lround(e->unit)), m_shortestUnit, m_longestUnit);
-    }
+    };
+    for (double unit = m_shortestUnit; unit <= m_longestUnit; unit *= 1.2)
+        consider(unit);
+    const double coarse = bestUnit;
+    for (double unit = coarse / 1.15; unit <= coarse * 1.15; unit *= 1.05)
+        consider(unit);
+    m_unit = bestUnit > 0 ? bestUnit : 0.06 * m_basebandRate;
+    SequenceDecoder trial(m_tree);
+    decodeStretch(trial, m_history, m_unit, levels);
+    followTiming(trial, double(m_history.end()));
     m_levels = LevelTracker(m_basebandRate, m_history.begin());
-    m_slicer = MarkSlicer(m_history.begin());
-    m_slicer.setFilterLength(length);
     m_gridPosition = double(m_history.begin());
     m_timingFound = true;
 }
 
-void MorseListener::slice(bool last)
+void MorseListener::followTiming(const SequenceDecoder &decoder, double before)
 {
-    m_levels.process(m_history, m_slicer.filterLength());
-    m_runs.clear();
-    m_slicer.process(m_history, m_levels.amplitude(), m_levels.noise(), m_runs);
-    if (last)
-        m_slicer.finish(m_runs);
-    for (const KeyingRun &run : m_runs) {
-        if (!run.mark) {
-            m_classifier.space(run.length());
-            continue;
+    const std::vector<DecodedMark> marks = decoder.recentMarks(before, TimingMarks);
+    std::deque<double> lengths, gaps;
+    // The unit from whole characters: from the start of a character's first mark to the end
+    // of its last, over the units its code takes. Lengths of single elements fall on the grid
+    // of the unit they were decoded with and cannot show it is a little off; a character's
+    // span measures it to a fraction of a step.
+    std::vector<double> units;
+    size_t first = 0;
+    double nominal = 0;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        lengths.push_back(marks[i].end - marks[i].start);
+        if (i > 0)
+            gaps.push_back(marks[i].start - marks[i - 1].end);
+        nominal += (marks[i].dash ? 3 : 1) + (i > first ? 1 : 0);
+        if (marks[i].endsCharacter) {
+            if (first > 0) // a character whose first mark is in view
+                units.push_back((marks[i].end - marks[first].start) / nominal);
+            first = i + 1;
+            nominal = 0;
         }
-        m_classifier.mark(run.length());
-        MarkRecord record{run.end, double(m_slicer.filterLength()), 3, 7};
-        if (const std::optional<TimingEstimate> e = m_classifier.estimate()) {
-            record.unit = std::clamp(e->unit, double(m_shortestUnit), double(m_longestUnit));
-            // Gaps as sent: the measurement takes from gaps what it adds to marks.
-            const double bias = e->dot - e->unit;
-            record.charGap = (e->charGap + bias) / record.unit;
-            record.wordGap = (e->wordGap + bias) / record.unit;
-            m_slicer.setFilterLength(int(std::lround(record.unit)));
-        }
-        m_records.push_back(record);
-        m_wpmSum += 1.2 * m_basebandRate / record.unit;
-        ++m_wpmCount;
     }
-    m_classifier.takeText();
+    // The level tracker sees the tone through windows that partly cover gaps, and reads it a
+    // little low; the decoded marks show by how much (the tone's power in each, less the
+    // noise's, over the tracker's level then).
+    // The decoded marks also show whether the tone keeps its phase from one element to the
+    // next (as a keyed oscillator does) or starts anew: each mark's likelihood under both,
+    // weighed by the current belief, gives the belief's next value (one step of expectation
+    // maximisation).
+    std::vector<double> ratios;
+    double belief = 0;
+    int counted = 0;
+    const double reach = SequenceDecoder::ReferenceUnits * m_unit;
+    for (const DecodedMark &m : marks) {
+        const double n = m.end - m.start;
+        const Model level = levelAt(m.start);
+        if (m.start - reach < double(m_history.begin()) || level.amplitude <= 0 || n <= 0)
+            continue;
+        const std::complex<double> s = m_history.sum(m.start, m.end);
+        const double power = std::norm(s) - level.noise * n;
+        ratios.push_back(power / (n * n * level.amplitude * level.amplitude));
+        const std::complex<double> r = m_history.sum(m.start - reach, m.end + reach) - s;
+        const double a = level.amplitude * m_levelScale;
+        const double kept = SequenceDecoder::MarkScore(s, n, r, n + 2 * reach, a, level.noise, 1);
+        const double lost = SequenceDecoder::MarkScore(s, n, r, n + 2 * reach, a, level.noise, 0);
+        belief += 1 / (1 + (1 - m_coherence) / m_coherence * std::exp(std::clamp(lost - kept, -50.0, 50.0)));
+        ++counted;
+    }
+    if (counted >= 8)
+        m_coherence = std::clamp(belief / counted, 0.02, 0.98);
+    if (ratios.size() >= 8) {
+        std::nth_element(ratios.begin(), ratios.begin() + qsizetype(ratios.size() / 2), ratios.end());
+        m_levelScale = std::sqrt(std::clamp(ratios[ratios.size() / 2], 0.5, 2.0));
+    }
+
+    const std::optional<TimingEstimate> e = EstimateTiming(lengths, gaps, m_unit);
+    if (!e || !(e->unit > 0))
+        return;
+    double unit = e->unit;
+    if (units.size() >= 3) {
+        std::nth_element(units.begin(), units.begin() + qsizetype(units.size() / 2), units.end());
+        unit = units[units.size() / 2];
+    }
+    // Gently: every decoded length leans on the unit it was decoded with.
+    m_unit += TimingGain * (std::clamp(unit, double(m_shortestUnit), double(m_longestUnit)) - m_unit);
+    const double bias = e->dot - e->unit;
+    m_charGap = (e->charGap + bias) / e->unit;
+    m_wordGap = (e->wordGap + bias) / e->unit;
 }
 
-MorseListener::Model MorseListener::modelAt(double position) const
+void MorseListener::followPitch()
 {
-    Model model{double(m_slicer.filterLength()), 3, 7, m_levels.amplitude(), m_levels.noise()};
-    if (!m_records.empty()) {
-        const auto next = std::lower_bound(
-            m_records.begin(), m_records.end(), position,
-            [](const MarkRecord &r, double t) { return r.end < t; });
-        const qsizetype j = next - m_records.begin();
-        // The estimate made a few marks later is centred on this place.
-        const MarkRecord &timing =
-            m_records[size_t(std::min(j + MarksAhead / 2, qsizetype(m_records.size()) - 1))];
-        model.unit = timing.unit;
-        if (qEnvironmentVariableIsSet("LISTEN_UNIT")) { model.unit = qEnvironmentVariable("LISTEN_UNIT").toDouble(); model.charGap = 3; model.wordGap = 7; }
-        model.charGap = timing.charGap;
-        model.wordGap = timing.wordGap;
-    }
+    // The tone may drift: the decoded marks of the last seconds place it again, and the
+    // oscillator moves half way there.
+    std::vector<KeyingRun> runs;
+    for (const DecodedMark &m : m_sequence.recentMarks(m_gridPosition - SettledUnits * m_unit, 64))
+        if (m.start >= m_lastTuning)
+            runs.push_back({true, m.start, m.end});
+    m_lastTuning = m_gridPosition;
+    if (runs.size() < 16)
+        return;
+    const double offset = FindFrequencyOffset(m_history, runs, m_basebandRate, 0.5 * m_unit, 2);
+    if (std::abs(offset) > 0.05)
+        m_downconverter.setFrequency(m_downconverter.frequency() + offset / 2);
+}
+
+MorseListener::Model MorseListener::levelAt(double position) const
+{
+    Model model{m_levels.amplitude(), m_levels.noise()};
     // Levels describe the seconds before they were made: the one made later is centred here.
     const std::deque<LevelTracker::Level> &levels = m_levels.levels();
     const double centred = position + LevelTracker::Seconds / 2 * m_basebandRate;
@@ -217,52 +293,50 @@ MorseListener::Model MorseListener::modelAt(double position) const
         model.amplitude = level->amplitude;
         model.noise = level->noise;
     }
-    if (qEnvironmentVariableIsSet("LISTEN_AMP")) model.amplitude = qEnvironmentVariable("LISTEN_AMP").toDouble();
     // No recording is cleaner than this: a noise floor far below the tone (or none, in a
     // rendered file) would make every decision rest on rounding errors.
-    model.noise = std::max(model.noise, model.amplitude * model.amplitude * model.unit / MaxUnitSnr);
+    model.noise = std::max(model.noise, model.amplitude * model.amplitude * m_unit / MaxUnitSnr);
     return model;
 }
 
 void MorseListener::decode(bool last)
 {
     const double end = double(m_history.end());
-    while (m_gridPosition <= end) {
-        if (!last) {
-            const auto next = std::lower_bound(
-                m_records.begin(), m_records.end(), m_gridPosition,
-                [](const MarkRecord &r, double t) { return r.end < t; });
-            const bool marksAhead = m_records.end() - next >= MarksAhead;
-            const bool levelsAhead =
-                !m_levels.levels().empty() &&
-                double(m_levels.levels().back().position) >=
-                    m_gridPosition + LevelTracker::Seconds / 2 * m_basebandRate;
-            const bool silence = end - m_gridPosition >= SilenceAheadUnits * m_slicer.filterLength();
-            if (!((marksAhead && levelsAhead) || silence))
-                break;
-        }
-        const Model model = modelAt(m_gridPosition);
+    const std::deque<LevelTracker::Level> &levels = m_levels.levels();
+    // Each step waits for the level centred on it.
+    const double ahead = LevelTracker::Seconds / 2 * m_basebandRate;
+    while (m_gridPosition <= end &&
+           (last || (!levels.empty() && double(levels.back().position) >= m_gridPosition + ahead))) {
+        const Model model = levelAt(m_gridPosition);
         SequenceStep step;
         step.prefix = m_history.prefix(m_gridPosition);
         step.position = m_gridPosition;
-        step.amplitude = model.amplitude;
+        step.reach = SequenceDecoder::ReferenceUnits * m_unit;
+        step.prefixBefore = m_history.prefix(m_gridPosition - step.reach);
+        step.prefixAfter = m_history.prefix(m_gridPosition + step.reach);
+        step.coherence = m_coherence;
+        step.amplitude = model.amplitude * m_levelScale;
         step.noise = model.noise;
-        step.charGap = model.charGap;
-        step.wordGap = model.wordGap;
-        if (qEnvironmentVariableIsSet("LISTEN_MODEL")) fprintf(stderr, "M %.1f u %.2f A %.3f c %.3f cg %.2f wg %.2f\n", m_gridPosition, model.unit, model.amplitude, model.noise, model.charGap, model.wordGap);
+        step.charGap = m_charGap;
+        step.wordGap = m_wordGap;
         m_sequence.step(step);
-        m_gridPosition += model.unit / SequenceDecoder::StepsPerUnit;
+        m_gridPosition += m_unit / SequenceDecoder::StepsPerUnit;
+        if (++m_steps % (TimingUnits * SequenceDecoder::StepsPerUnit) == 0) {
+            followTiming(m_sequence, m_gridPosition - SettledUnits * m_unit);
+            if (m_gridPosition - m_lastTuning >= TuningSeconds * m_basebandRate)
+                followPitch();
+            m_wpmSum += 1.2 * m_basebandRate / m_unit;
+            ++m_wpmCount;
+        }
     }
     if (last)
         m_sequence.finish();
     output(m_sequence.take());
 
-    // Let go of what neither the slicer nor the decoder will look at again.
+    // Let go of what neither the level tracker nor the decoder will look at again.
     const double keep = std::min(m_gridPosition, end) - 4 * m_basebandRate;
     m_history.forget(qint64(keep));
     m_levels.forget(qint64(keep));
-    while (m_records.size() > 2 * MarksAhead && m_records[MarksAhead].end < keep)
-        m_records.pop_front();
 }
 
 void MorseListener::output(const std::vector<DecodedCharacter> &characters)
@@ -294,9 +368,7 @@ void MorseListener::finish()
         planTiming();
     if (!m_timingFound)
         return;
-    slice(true);
-    m_classifier.finish();
-    m_classifier.takeText();
+    m_levels.process(m_history, int(std::lround(m_unit)));
     decode(true);
 }
 
@@ -321,7 +393,7 @@ ListenStatus MorseListener::status() const
     const double amplitude = m_levels.amplitude(), noise = m_levels.noise();
     s.levelDb = amplitude > 0 ? 20 * std::log10(amplitude) : -200;
     s.noiseDb = noise > 0 ? 10 * std::log10(3000 * noise / m_basebandRate) : -200;
-    s.wpm = 1.2 * m_basebandRate / m_slicer.filterLength();
+    s.wpm = 1.2 * m_basebandRate / m_unit;
     return s;
 }
 

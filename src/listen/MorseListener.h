@@ -5,7 +5,6 @@
 #include "listen/Downconverter.h"
 #include "listen/LevelTracker.h"
 #include "listen/MarkSlicer.h"
-#include "listen/MarkSpaceClassifier.h"
 #include "listen/MorseCodeTree.h"
 #include "listen/PitchFinder.h"
 #include "listen/SequenceDecoder.h"
@@ -31,12 +30,13 @@ struct ListenStatus
 // 2. the pitch is found in the first seconds that hold a tone (PitchFinder), and placed
 //    precisely by the coherence of the marks (FindFrequencyOffset);
 // 3. the tone is moved to a complex baseband of about 500 samples per second (Downconverter);
-// 4. the noise and the tone's level are tracked (LevelTracker); a matched filter as long as
-//    the sender's unit cuts the baseband into marks and spaces (MarkSlicer), and the timing of
-//    the sender is estimated from them (MarkSpaceClassifier);
-// 5. the decoding proper looks at the baseband again: a Viterbi search over marks, gaps and
-//    the dictionary's codes on a grid that follows the unit (SequenceDecoder). It runs a few
-//    seconds behind, so the estimates it uses are centred on what it decodes.
+// 4. the noise and the tone's level are tracked (LevelTracker);
+// 5. a Viterbi search over marks, gaps and the dictionary's codes decodes the baseband on a
+//    grid that follows the sender's unit (SequenceDecoder). It runs a second behind, so the
+//    levels it uses are centred on what it decodes. The unit and the character and word gaps
+//    are estimated from the marks it has decoded (EstimateTiming), so they stay right at
+//    signal-to-noise ratios where marks cut by a threshold would not; the first unit is the
+//    one under which the first seconds decode most likely.
 // The first seconds wait until the pitch and the timing are known, so the start decodes as
 // well as the rest.
 class MorseListener
@@ -57,27 +57,20 @@ public:
     double averageWpm() const;
 
 private:
-    struct MarkRecord
-    {
-        double end;     // of the mark, in baseband samples
-        double unit;    // estimated from the marks up to this one
-        double charGap; // in units
-        double wordGap; // in units
-    };
     struct Model
     {
-        double unit, charGap, wordGap, amplitude, noise;
+        double amplitude, noise;
     };
 
     void work(const float *samples, qsizetype count);
     void tryPitch(bool last);
     double refinePitch(double pitch) const;
-    int planFilterLength(const BasebandHistory &history) const;
     void baseband(const float *samples, qsizetype count);
     void planTiming();
-    void slice(bool last);
+    void followTiming(const SequenceDecoder &decoder, double before);
+    void followPitch();
     void decode(bool last);
-    Model modelAt(double position) const;
+    Model levelAt(double position) const;
     void output(const std::vector<DecodedCharacter> &characters);
 
     const TMorseCodesArray &m_dictionary;
@@ -97,15 +90,18 @@ private:
     std::vector<std::complex<float>> m_samples;
     BasebandHistory m_history;
 
+    // The sender's timing: the unit in baseband samples, the gaps in units.
     bool m_timingFound = false;
+    double m_unit = 0;
+    double m_charGap = 3, m_wordGap = 7;
+    double m_levelScale = 1; // what the level tracker's amplitudes are to be multiplied by
+    double m_coherence = 0.5; // the belief that the tone keeps its phase between elements
     LevelTracker m_levels;
-    MarkSlicer m_slicer;
-    MarkSpaceClassifier m_classifier;
-    std::vector<KeyingRun> m_runs;
-    std::deque<MarkRecord> m_records;
 
     SequenceDecoder m_sequence;
     double m_gridPosition = 0;
+    double m_lastTuning = 0; // where the pitch was last placed
+    qint64 m_steps = 0;
     bool m_finished = false;
 
     QByteArray m_text;

@@ -18,8 +18,9 @@ constexpr int MaxGapUnits = 60;
 // Survivors of each step: the best Beam, and none further than BeamWidth below the best.
 constexpr size_t Beam = 24;
 constexpr double BeamWidth = 40;
-static const double BONUS = qEnvironmentVariableIsSet("LISTEN_BONUS") ? qEnvironmentVariable("LISTEN_BONUS").toDouble() : 0;
-static const double SPREAD = qEnvironmentVariableIsSet("LISTEN_SPREAD") ? qEnvironmentVariable("LISTEN_SPREAD").toDouble() : 0.15;
+// How much the lengths of marks and of the gaps inside characters spread around their
+// nominal lengths (in the logarithm): hand-keyed timing, and the unit's estimate.
+constexpr double Spread = 0.15;
 // The prior probability of what lies outside the dictionary: a code it lacks.
 const double OffTree = std::log(1e-4);
 const double CharGapShare = std::log(0.75);
@@ -50,7 +51,8 @@ double logOf(double p)
 SequenceDecoder::SequenceDecoder(const MorseCodeTree &tree)
     : m_tree(tree), m_continue(MorseCodeTree::NodeCount), m_end(MorseCodeTree::NodeCount),
       m_branch(MorseCodeTree::NodeCount), m_dot(Ring), m_dash(Ring), m_elementGap(Ring),
-      m_charGap(Ring), m_slots(Ring), m_prefix(Ring), m_position(Ring), m_markScore(Ring),
+      m_charGap(Ring), m_slots(Ring), m_prefix(Ring), m_before(Ring), m_position(Ring),
+      m_markScore(Ring), m_markStamp(Ring, -1),
       m_candidateOf(3 * MorseCodeTree::NodeCount), m_stamp(3 * MorseCodeTree::NodeCount, -1)
 {
     for (int n = MorseCodeTree::Root; n < MorseCodeTree::NodeCount; ++n) {
@@ -62,7 +64,7 @@ SequenceDecoder::SequenceDecoder(const MorseCodeTree &tree)
             m_end[size_t(n)] = std::log(0.5);
             m_continue[size_t(n)] = deepest ? Impossible : std::log(0.5);
         } else {
-            m_end[size_t(n)] = logOf(double(here) / below) + BONUS * std::log(double(tree.codeCount()));
+            m_end[size_t(n)] = logOf(double(here) / below);
             m_continue[size_t(n)] = deepest ? Impossible : logOf(double(below - here) / below);
         }
         if (n > MorseCodeTree::Root) {
@@ -77,9 +79,38 @@ SequenceDecoder::SequenceDecoder(const MorseCodeTree &tree)
                                           : OffTree;
         }
     }
-    fillLengths(m_dot, R, SPREAD, 0.4, 2.2);
-    fillLengths(m_dash, 3 * R, SPREAD, 0.55, 1.8);
-    fillLengths(m_elementGap, R, SPREAD, 0.3, 2.6);
+    fillLengths(m_dot, R, Spread, 0.5, 2.0);
+    fillLengths(m_dash, 3 * R, Spread, 0.6, 1.5);
+    fillLengths(m_elementGap, R, Spread, 0.3, 2.6);
+}
+
+double SequenceDecoder::MarkScore(std::complex<double> s, double n, std::complex<double> r,
+                                  double nr, double a, double noise, double coherence)
+{
+    const double c = std::max(noise, 1e-30);
+    const std::complex<double> z = 2 * a * s / c;
+    const double penalty = a * a * n / c;
+    const double incoherent = LogBesselI0(std::sqrt(std::norm(z)));
+    const double rr = std::norm(r);
+    // The phase can add a few nats at most: a mark far below noise alone stays out of reach.
+    if (coherence <= 0.001 || rr <= 0 || nr <= n || incoherent - penalty < -12)
+        return incoherent - penalty;
+    // The phase of the tone around the mark, known the better the stronger it is: a von Mises
+    // distribution of concentration kappa (twice the power of r over that of its noise).
+    const double kappa = std::min(2 * rr / (c * (nr - n)), 1e4);
+    const double coherent =
+        LogBesselI0(std::sqrt(std::norm(z + kappa * r / std::sqrt(rr)))) - LogBesselI0(kappa);
+    // log(p e^coherent + (1 - p) e^incoherent), without underflowing exponentials (which are
+    // slow as well as useless).
+    const double apart = coherent - incoherent;
+    double score;
+    if (apart > 30 || coherence >= 0.999)
+        score = coherent + std::log(coherence);
+    else if (apart < -30)
+        score = incoherent + std::log1p(-coherence);
+    else
+        score = incoherent + std::log1p(coherence * std::expm1(apart));
+    return score - penalty;
 }
 
 void SequenceDecoder::updateGapModel(const SequenceStep &s)
@@ -98,23 +129,24 @@ void SequenceDecoder::updateGapModel(const SequenceStep &s)
     const double z = std::log(m_wordGapSteps / (charGap * R)) / 0.3;
     m_wordGapScore = -std::log(0.3 * std::sqrt(2 * std::numbers::pi)) -
                      std::log(double(m_wordGapSteps)) - z * z / 2;
-    m_longest = std::min(Ring - 1, std::max({int(std::floor(1.8 * 3 * R)),
+    m_longest = std::min(Ring - 1, std::max({int(std::floor(1.5 * 3 * R)),
                                              int(std::floor(1.3 * boundary)), m_wordGapSteps}));
 }
 
-void SequenceDecoder::propose(Kind kind, int node, double score, qint32 history, int emitted,
-                              bool endsWord)
+void SequenceDecoder::propose(Kind kind, int node, double score, qint64 history, qint64 from,
+                              int emitted, bool endsWord)
 {
     const size_t state = size_t(kind) * MorseCodeTree::NodeCount + size_t(node);
+    const Candidate candidate{{score, history, quint16(node), kind}, from, emitted, endsWord};
     if (m_stamp[state] == m_step) {
         Candidate &c = m_candidates[size_t(m_candidateOf[state])];
         if (score > c.hyp.score)
-            c = {{score, history, quint16(node), kind}, emitted, endsWord};
+            c = candidate;
         return;
     }
     m_stamp[state] = m_step;
     m_candidateOf[state] = qint32(m_candidates.size());
-    m_candidates.push_back({{score, history, quint16(node), kind}, emitted, endsWord});
+    m_candidates.push_back(candidate);
 }
 
 void SequenceDecoder::step(const SequenceStep &s)
@@ -122,24 +154,29 @@ void SequenceDecoder::step(const SequenceStep &s)
     const qint64 k = ++m_step;
     const size_t here = size_t(k % Ring);
     m_prefix[here] = s.prefix;
+    m_before[here] = s.prefixBefore;
     m_position[here] = s.position;
     updateGapModel(s);
     m_candidates.clear();
 
     if (k == 0) {
-        propose(Idle, MorseCodeTree::Root, 0, -1, 0, false);
+        propose(Idle, MorseCodeTree::Root, 0, -1, -1, 0, false);
     } else {
-        // Scores of a mark that ends here, by its length: the log-likelihood ratio of a tone
-        // of the known amplitude and unknown phase against noise alone.
-        const double a = s.amplitude, c = std::max(s.noise, 1e-30);
-        const int longestMark = std::min<qint64>(k, int(std::floor(1.8 * 3 * R)));
-        for (int d = 1; d <= longestMark; ++d) {
-            const size_t from = size_t((k - d) % Ring);
-            const double n = s.position - m_position[from];
-            const double sum = std::abs(s.prefix - m_prefix[from]);
-            m_markScore[size_t(d)] = LogBesselI0(2 * a * sum / c) - a * a * n / c;
-        }
-
+        // Scores of a mark that ends here, by its length; worked out for the lengths that some
+        // hypothesis can end a mark with.
+        const int longestMark = int(std::min<qint64>(k, qint64(std::floor(1.5 * 3 * R))));
+        auto markScore = [&](int d) {
+            double &score = m_markScore[size_t(d)];
+            if (m_markStamp[size_t(d)] != k) {
+                m_markStamp[size_t(d)] = k;
+                const size_t from = size_t((k - d) % Ring);
+                const double n = s.position - m_position[from];
+                const std::complex<double> sum = s.prefix - m_prefix[from];
+                score = MarkScore(sum, n, s.prefixAfter - m_before[from] - sum, n + 2 * s.reach,
+                                  s.amplitude, s.noise, s.coherence);
+            }
+            return score;
+        };
         const int longest = int(std::min<qint64>(k, m_longest));
         for (int d = 1; d <= longest; ++d) {
             const std::vector<Hypothesis> &from = m_slots[size_t((k - d) % Ring)];
@@ -150,36 +187,37 @@ void SequenceDecoder::step(const SequenceStep &s)
                     if (m_elementGap[size_t(d)] > Impossible)
                         propose(AfterGap, h.node,
                                 h.score + m_continue[h.node] + m_elementGap[size_t(d)],
-                                h.history, 0, false);
+                                h.history, k - d, 0, false);
                     if (m_charGap[size_t(d)] > Impossible)
                         propose(AfterGap, MorseCodeTree::Root,
                                 h.score + m_end[h.node] + CharGapShare + m_charGap[size_t(d)],
-                                h.history, h.node, false);
+                                h.history, k - d, h.node, false);
                     if (d == m_wordGapSteps)
                         propose(Idle, MorseCodeTree::Root,
                                 h.score + m_end[h.node] + WordGapShare + m_wordGapScore,
-                                h.history, h.node, true);
+                                h.history, k - d, h.node, true);
                     continue;
                 }
                 if (!markFits || m_continue[h.node] == Impossible)
                     continue;
-                const double base = h.score + m_markScore[size_t(d)];
+                const double base = h.score + markScore(d);
                 for (bool dash : {false, true}) {
                     const double length = (dash ? m_dash : m_dot)[size_t(d)];
                     if (length == Impossible)
                         continue;
                     const int child = MorseCodeTree::child(h.node, dash);
                     propose(AfterMark, child, base + length + m_branch[size_t(child)], h.history,
-                            0, false);
+                            k - d, 0, false);
                 }
             }
         }
+        // Silence after a word gap goes on at no cost, for as long as it lasts.
         for (const Hypothesis &h : m_slots[size_t((k - 1) % Ring)])
             if (h.kind == Idle)
-                propose(Idle, MorseCodeTree::Root, h.score, h.history, 0, false);
+                propose(Idle, MorseCodeTree::Root, h.score, h.history, -1, 0, false);
     }
 
-    // Keep the best; give the survivors that ended a character their history entry.
+    // Keep the best; give each survivor that ended a segment its history entry.
     std::vector<Hypothesis> &slot = m_slots[here];
     slot.clear();
     if (m_candidates.size() > Beam) {
@@ -189,82 +227,129 @@ void SequenceDecoder::step(const SequenceStep &s)
                          });
         m_candidates.resize(Beam);
     }
-    double best = Impossible;
+    double top = Impossible;
     for (const Candidate &c : m_candidates)
-        best = std::max(best, c.hyp.score);
+        top = std::max(top, c.hyp.score);
     for (const Candidate &c : m_candidates) {
-        if (c.hyp.score < best - BeamWidth)
+        if (c.hyp.score < top - BeamWidth)
             continue;
         Hypothesis h = c.hyp;
-        if (c.emitted) {
-            m_history.push_back({h.history, quint16(c.emitted), c.endsWord, k});
-            h.history = qint32(m_historyBase + qint64(m_history.size()) - 1);
+        if (c.from >= 0) {
+            m_history.push_back({h.history, m_position[size_t(c.from % Ring)], s.position, k,
+                                 quint16(c.emitted), h.kind == AfterMark, (h.node & 1) != 0,
+                                 c.endsWord});
+            h.history = m_historyBase + qint64(m_history.size()) - 1;
         }
         slot.push_back(h);
     }
     if (k % R == 0)
-        commit(k - qint64(LagUnits) * R, bestOf(slot));
+        if (const Hypothesis *b = best())
+            commit(k - qint64(LagUnits) * R, *b);
 }
 
-const SequenceDecoder::Hypothesis *
-SequenceDecoder::bestOf(const std::vector<Hypothesis> &slot) const
+const SequenceDecoder::Hypothesis *SequenceDecoder::best() const
 {
-    const Hypothesis *best = nullptr;
-    for (const Hypothesis &h : slot)
-        if (!best || h.score > best->score)
-            best = &h;
-    return best;
+    if (m_step < 0)
+        return nullptr;
+    const Hypothesis *top = nullptr;
+    for (const Hypothesis &h : m_slots[size_t(m_step % Ring)])
+        if (!top || h.score > top->score)
+            top = &h;
+    return top;
 }
 
-void SequenceDecoder::commit(qint64 upToStep, const Hypothesis *best)
+const SequenceDecoder::Segment *SequenceDecoder::segment(qint64 index) const
 {
-    if (!best)
-        return;
-    std::vector<const HistoryEntry *> chain;
-    for (qint64 i = best->history; i >= m_historyBase;) {
-        const HistoryEntry &e = m_history[size_t(i - m_historyBase)];
-        if (e.step <= m_committedStep)
-            break;
-        chain.push_back(&e);
-        i = e.parent;
-    }
+    if (index < m_historyBase || index >= m_historyBase + qint64(m_history.size()))
+        return nullptr;
+    return &m_history[size_t(index - m_historyBase)];
+}
+
+void SequenceDecoder::commit(qint64 upToStep, const Hypothesis &best)
+{
+    std::vector<const Segment *> chain;
+    for (const Segment *s = segment(best.history); s && s->step > m_committedStep;
+         s = segment(s->parent))
+        chain.push_back(s);
     for (auto it = chain.rbegin(); it != chain.rend() && (*it)->step <= upToStep; ++it) {
-        m_out.push_back({(*it)->node, (*it)->endsWord}); if (qEnvironmentVariableIsSet("LISTEN_DEBUG")) fprintf(stderr, "C %lld %s%s\n", (long long)(*it)->step, MorseCodeTree::code((*it)->node).constData(), (*it)->endsWord ? " W" : "");
-        m_committedStep = (*it)->step;
+        const Segment &s = **it;
+        if (s.emitted) {
+            m_out.push_back({s.emitted, s.endsWord});
+            if (!m_committedMarks.empty())
+                m_committedMarks.back().endsCharacter = true;
+        }
+        if (s.mark) {
+            m_committedMarks.push_back({s.start, s.end, s.dash, false});
+            if (m_committedMarks.size() > 64)
+                m_committedMarks.pop_front();
+        }
+        m_committedStep = s.step;
     }
     // Entries up to the last decision are never looked at again.
-    size_t done = 0;
-    while (done < m_history.size() && m_history[done].step <= m_committedStep)
-        ++done;
-    if (done > 0) {
-        m_history.erase(m_history.begin(), m_history.begin() + qsizetype(done));
-        m_historyBase += qint64(done);
+    while (!m_history.empty() && m_history.front().step <= m_committedStep) {
+        m_history.pop_front();
+        ++m_historyBase;
     }
+}
+
+std::vector<DecodedMark> SequenceDecoder::recentMarks(double before, size_t count) const
+{
+    std::vector<DecodedMark> marks;
+    if (const Hypothesis *b = best()) {
+        bool characterEnds = false; // the newer segment ended a character
+        for (const Segment *s = segment(b->history); s && s->step > m_committedStep;
+             s = segment(s->parent)) {
+            if (s->mark && s->end <= before)
+                marks.push_back({s->start, s->end, s->dash, characterEnds});
+            characterEnds = s->emitted != 0;
+        }
+    }
+    for (auto it = m_committedMarks.rbegin(); it != m_committedMarks.rend() && marks.size() < count;
+         ++it)
+        marks.push_back(*it);
+    if (marks.size() > count)
+        marks.resize(count);
+    std::reverse(marks.begin(), marks.end());
+    return marks;
+}
+
+SequenceDecoder::Hypothesis SequenceDecoder::bestEnded() const
+{
+    // A path may end in any of the last steps, followed by a silence that needs no length.
+    Hypothesis top{Impossible, -1, MorseCodeTree::Root, Idle};
+    for (int d = 0; d <= std::min<qint64>(m_step, Ring - 1); ++d) {
+        for (const Hypothesis &h : m_slots[size_t((m_step - d) % Ring)]) {
+            const bool open =
+                h.kind == AfterMark || (h.kind == AfterGap && h.node != MorseCodeTree::Root);
+            const double score = h.score + (open ? m_end[h.node] : 0.0);
+            if (score > top.score) {
+                top = h;
+                top.score = score;
+            }
+        }
+    }
+    return top;
+}
+
+double SequenceDecoder::bestScore() const
+{
+    return m_step < 0 ? Impossible : bestEnded().score;
 }
 
 void SequenceDecoder::finish()
 {
     if (m_step < 0)
         return;
-    // The best path over the last steps, ended by a silence that needs no length.
-    Hypothesis best{Impossible, -1, MorseCodeTree::Root, Idle};
-    for (int d = 0; d <= std::min<qint64>(m_step, Ring - 1); ++d) {
-        for (const Hypothesis &h : m_slots[size_t((m_step - d) % Ring)]) {
-            const bool open = h.kind == AfterMark || (h.kind == AfterGap && h.node != MorseCodeTree::Root);
-            const double score = h.score + (open ? m_end[h.node] : 0.0);
-            if (score > best.score) {
-                best = h;
-                best.score = score;
-            }
-        }
-    }
-    if (best.score == Impossible)
+    Hypothesis top = bestEnded();
+    if (top.score == Impossible)
         return;
-    if (best.kind == AfterMark || (best.kind == AfterGap && best.node != MorseCodeTree::Root)) {
-        m_history.push_back({best.history, best.node, false, m_step + 1});
-        best.history = qint32(m_historyBase + qint64(m_history.size()) - 1);
+    if (top.kind == AfterMark || (top.kind == AfterGap && top.node != MorseCodeTree::Root)) {
+        const Segment *last = segment(top.history);
+        const double end = last ? last->end : 0;
+        m_history.push_back({top.history, end, end, m_step + 1, top.node, false, false, false});
+        top.history = m_historyBase + qint64(m_history.size()) - 1;
     }
-    commit(std::numeric_limits<qint64>::max(), &best);
+    commit(std::numeric_limits<qint64>::max(), top);
 }
 
 std::vector<DecodedCharacter> SequenceDecoder::take()

@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 #include <complex>
+#include <deque>
 #include <vector>
 
 // What the decoder knows at one step of its time grid. Steps are a fixed fraction of the
@@ -13,6 +14,12 @@ struct SequenceStep
 {
     std::complex<double> prefix; // running sum of the baseband up to the step
     double position = 0;         // the step's place, in baseband samples
+    // Running sums up to ReferenceUnits before and after the step: the baseband around a mark
+    // gives the phase its tone is likely to have.
+    std::complex<double> prefixBefore, prefixAfter;
+    double reach = 0;             // ReferenceUnits in baseband samples
+    double coherence = 0;         // the probability that the tone keeps its phase from one
+                                  // element to the next
     double amplitude = 0;        // of the tone, per baseband sample
     double noise = 0;            // variance of the sum of n baseband samples of noise, over n
     double charGap = 3;          // the sender's character and word gaps, in units
@@ -26,11 +33,21 @@ struct DecodedCharacter
     bool endsWord = false;
 };
 
+// A mark as decoded, in baseband sample positions.
+struct DecodedMark
+{
+    double start = 0;
+    double end = 0;
+    bool dash = false;
+    bool endsCharacter = false; // the gap after it ended a character
+};
+
 // Decodes Morse as a whole from the baseband of the tone: a Viterbi search over every way to
 // cut the time into marks and gaps, scoring each mark by the likelihood that a tone of the
 // known amplitude sounded through it (the sum of the baseband over the mark, a matched filter
 // of exactly its length, against the noise: the non-coherent detector's log-likelihood
-// ratio), each length by how well it fits a dot, dash or gap of the sender, and each code by
+// ratio, sharpened by the phase of the tone around it when the tone keeps its phase), each
+// length by how well it fits a dot, dash or gap of the sender, and each code by
 // the dictionary (every code equally likely; a code outside it costs more). Decisions fall on
 // whole characters and words, not single elements, which is what keeps the decoding right at
 // signal-to-noise ratios where single elements are often wrong. Characters are final once
@@ -40,6 +57,14 @@ class SequenceDecoder
 public:
     static constexpr int StepsPerUnit = 6;
     static constexpr int LagUnits = 40;
+    static constexpr double ReferenceUnits = 4;
+
+    // The log-likelihood ratio of a tone of amplitude a in the sum s of n samples against
+    // noise alone (noise: the variance of a sum of n samples over n), given the sum r of the n_r
+    // samples around it, which shows the tone's phase when the tone keeps its phase (with
+    // probability `coherence`): the mixture of the coherent and the non-coherent detector.
+    static double MarkScore(std::complex<double> s, double n, std::complex<double> r, double nr,
+                            double a, double noise, double coherence);
 
     explicit SequenceDecoder(const MorseCodeTree &tree);
 
@@ -48,6 +73,13 @@ public:
     void finish();
     // The characters decided since the last call.
     std::vector<DecodedCharacter> take();
+
+    // The last `count` marks of the best path so far that end before `before` (final ones
+    // and, after them, the ones still open to change), oldest first.
+    std::vector<DecodedMark> recentMarks(double before, size_t count) const;
+    // The score of the best path so far, ended by a silence (log-likelihood ratio against
+    // noise alone, with the log-priors of its lengths and codes).
+    double bestScore() const;
 
 private:
     enum Kind : quint8
@@ -59,28 +91,35 @@ private:
     struct Hypothesis
     {
         double score;
-        qint32 history; // the last character on this path, an index in m_history
+        qint64 history; // its last segment, an index in m_history
         quint16 node;
         Kind kind;
     };
     struct Candidate
     {
         Hypothesis hyp;
-        qint32 emitted; // a node to append to the history on survival, or 0
+        qint64 from;    // the step its last segment started at (-1: no new segment)
+        int emitted;    // a character that its last segment ended, or 0
         bool endsWord;
     };
-    struct HistoryEntry
+    struct Segment
     {
-        qint32 parent;
-        quint16 node;
+        qint64 parent;
+        double start, end; // positions
+        qint64 step;       // where it ended
+        quint16 emitted;   // a character that it ended, or 0
+        bool mark;
+        bool dash;
         bool endsWord;
-        qint64 step;
     };
 
-    void propose(Kind kind, int node, double score, qint32 history, int emitted, bool endsWord);
+    void propose(Kind kind, int node, double score, qint64 history, qint64 from, int emitted,
+                 bool endsWord);
     void updateGapModel(const SequenceStep &s);
-    void commit(qint64 upToStep, const Hypothesis *best);
-    const Hypothesis *bestOf(const std::vector<Hypothesis> &slot) const;
+    void commit(qint64 upToStep, const Hypothesis &best);
+    const Hypothesis *best() const;
+    Hypothesis bestEnded() const;
+    const Segment *segment(qint64 index) const;
 
     const MorseCodeTree &m_tree;
     std::vector<double> m_continue; // log-probability of another element after a node's code
@@ -97,15 +136,18 @@ private:
     qint64 m_step = -1;
     std::vector<std::vector<Hypothesis>> m_slots; // ring: the survivors of the last steps
     std::vector<std::complex<double>> m_prefix;   // ring: prefix sums at those steps
+    std::vector<std::complex<double>> m_before;   // ring: prefix sums a reach before them
     std::vector<double> m_position;
     std::vector<double> m_markScore;
+    std::vector<qint64> m_markStamp; // the step each mark score was worked out for
 
     std::vector<Candidate> m_candidates;
     std::vector<qint32> m_candidateOf; // index in m_candidates by state, valid when stamped
     std::vector<qint64> m_stamp;
 
-    std::vector<HistoryEntry> m_history;
-    qint64 m_historyBase = 0; // absolute index of m_history[0]
+    std::deque<Segment> m_history;
+    qint64 m_historyBase = 0; // absolute index of m_history.front()
     qint64 m_committedStep = -1;
+    std::deque<DecodedMark> m_committedMarks;
     std::vector<DecodedCharacter> m_out;
 };
