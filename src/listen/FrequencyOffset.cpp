@@ -21,12 +21,17 @@ double FindFrequencyOffset(const BasebandHistory &history, const std::vector<Key
     const double step = std::min(0.5, 0.1 * rate / double(longest));
     const int count = int(std::ceil(range / step));
     auto energy = [&](double offset) {
-        const double w = -2 * std::numbers::pi * offset / rate;
+        const std::complex<double> step = std::polar(1.0, -2 * std::numbers::pi * offset / rate);
         double total = 0;
         for (const auto &[from, to] : marks) {
-            std::complex<double> sum;
-            for (qint64 n = from; n < to; ++n)
-                sum += history.sample(n) * std::polar(1.0, w * double(n - from));
+            std::complex<double> sum, turn = 1;
+            for (qint64 n = from; n < to; ++n) {
+                const std::complex<double> z = history.sample(n);
+                sum += std::complex<double>(z.real() * turn.real() - z.imag() * turn.imag(),
+                                            z.real() * turn.imag() + z.imag() * turn.real());
+                turn = {turn.real() * step.real() - turn.imag() * step.imag(),
+                        turn.real() * step.imag() + turn.imag() * step.real()};
+            }
             total += std::norm(sum);
         }
         return total;

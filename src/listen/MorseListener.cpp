@@ -19,8 +19,9 @@ constexpr double LongestUnitSeconds = 0.3;
 constexpr size_t TimingMarks = 24;
 constexpr double SettledUnits = 8;
 constexpr double TimingGain = 0.4;
-// ... every few units.
+// ... every few units; the level's scale and the phase's coherence every few more.
 constexpr int TimingUnits = 2;
+constexpr int LevelUnits = 8;
 // How often the pitch is placed again.
 constexpr double TuningSeconds = 5;
 // The highest signal-to-noise ratio of one unit of tone the decoder believes: 30 dB.
@@ -216,39 +217,6 @@ void MorseListener::followTiming(const SequenceDecoder &decoder, double before)
             nominal = 0;
         }
     }
-    // The level tracker sees the tone through windows that partly cover gaps, and reads it a
-    // little low; the decoded marks show by how much (the tone's power in each, less the
-    // noise's, over the tracker's level then).
-    // The decoded marks also show whether the tone keeps its phase from one element to the
-    // next (as a keyed oscillator does) or starts anew: each mark's likelihood under both,
-    // weighed by the current belief, gives the belief's next value (one step of expectation
-    // maximisation).
-    std::vector<double> ratios;
-    double belief = 0;
-    int counted = 0;
-    const double reach = SequenceDecoder::ReferenceUnits * m_unit;
-    for (const DecodedMark &m : marks) {
-        const double n = m.end - m.start;
-        const Model level = levelAt(m.start);
-        if (m.start - reach < double(m_history.begin()) || level.amplitude <= 0 || n <= 0)
-            continue;
-        const std::complex<double> s = m_history.sum(m.start, m.end);
-        const double power = std::norm(s) - level.noise * n;
-        ratios.push_back(power / (n * n * level.amplitude * level.amplitude));
-        const std::complex<double> r = m_history.sum(m.start - reach, m.end + reach) - s;
-        const double a = level.amplitude * m_levelScale;
-        const double kept = SequenceDecoder::MarkScore(s, n, r, n + 2 * reach, a, level.noise, 1);
-        const double lost = SequenceDecoder::MarkScore(s, n, r, n + 2 * reach, a, level.noise, 0);
-        belief += 1 / (1 + (1 - m_coherence) / m_coherence * std::exp(std::clamp(lost - kept, -50.0, 50.0)));
-        ++counted;
-    }
-    if (counted >= 8)
-        m_coherence = std::clamp(belief / counted, 0.02, 0.98);
-    if (ratios.size() >= 8) {
-        std::nth_element(ratios.begin(), ratios.begin() + qsizetype(ratios.size() / 2), ratios.end());
-        m_levelScale = std::sqrt(std::clamp(ratios[ratios.size() / 2], 0.5, 2.0));
-    }
-
     const std::optional<TimingEstimate> e = EstimateTiming(lengths, gaps, m_unit);
     if (!e || !(e->unit > 0))
         return;
@@ -262,6 +230,41 @@ void MorseListener::followTiming(const SequenceDecoder &decoder, double before)
     const double bias = e->dot - e->unit;
     m_charGap = (e->charGap + bias) / e->unit;
     m_wordGap = (e->wordGap + bias) / e->unit;
+}
+
+void MorseListener::followLevels(double before)
+{
+    // The level tracker sees the tone through windows that partly cover gaps, and reads it a
+    // little low; the decoded marks show by how much (the tone's power in each, less the
+    // noise's, over the tracker's level then). They also show whether the tone keeps its
+    // phase from one element to the next (as a keyed oscillator does) or starts anew: each
+    // mark's likelihood under both, weighed by the current belief, gives the belief's next
+    // value (one step of expectation maximisation).
+    std::vector<double> ratios;
+    double belief = 0;
+    int counted = 0;
+    const double reach = SequenceDecoder::ReferenceUnits * m_unit;
+    for (const DecodedMark &m : m_sequence.recentMarks(before, TimingMarks)) {
+        const double n = m.end - m.start;
+        const Model level = levelAt(m.start);
+        if (m.start - reach < double(m_history.begin()) || level.amplitude <= 0 || n <= 0)
+            continue;
+        const std::complex<double> s = m_history.sum(m.start, m.end);
+        ratios.push_back((std::norm(s) - level.noise * n) /
+                         (n * n * level.amplitude * level.amplitude));
+        const std::complex<double> r = m_history.sum(m.start - reach, m.end + reach) - s;
+        const double a = level.amplitude * m_levelScale;
+        const double kept = SequenceDecoder::MarkScore(s, n, r, n + 2 * reach, a, level.noise, 1);
+        const double lost = SequenceDecoder::MarkScore(s, n, r, n + 2 * reach, a, level.noise, 0);
+        belief += 1 / (1 + (1 - m_coherence) / m_coherence *
+                               std::exp(std::clamp(lost - kept, -50.0, 50.0)));
+        ++counted;
+    }
+    if (counted < 8)
+        return;
+    m_coherence = std::clamp(belief / counted, 0.02, 0.98);
+    std::nth_element(ratios.begin(), ratios.begin() + qsizetype(ratios.size() / 2), ratios.end());
+    m_levelScale = std::sqrt(std::clamp(ratios[ratios.size() / 2], 0.5, 2.0));
 }
 
 void MorseListener::followPitch()
@@ -323,6 +326,8 @@ void MorseListener::decode(bool last)
         m_gridPosition += m_unit / SequenceDecoder::StepsPerUnit;
         if (++m_steps % (TimingUnits * SequenceDecoder::StepsPerUnit) == 0) {
             followTiming(m_sequence, m_gridPosition - SettledUnits * m_unit);
+            if (m_steps % (LevelUnits * SequenceDecoder::StepsPerUnit) == 0)
+                followLevels(m_gridPosition - SettledUnits * m_unit);
             if (m_gridPosition - m_lastTuning >= TuningSeconds * m_basebandRate)
                 followPitch();
             m_wpmSum += 1.2 * m_basebandRate / m_unit;

@@ -68,6 +68,7 @@ private:
     void baseband(const float *samples, qsizetype count);
     void planTiming();
     void followTiming(const SequenceDecoder &decoder, double before);
+    void followLevels(double before);
     void followPitch();
     void decode(bool last);
     Model levelAt(double position) const;

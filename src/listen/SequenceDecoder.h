@@ -55,7 +55,7 @@ struct DecodedMark
 class SequenceDecoder
 {
 public:
-    static constexpr int StepsPerUnit = 6;
+    static constexpr int StepsPerUnit = 5;
     static constexpr int LagUnits = 40;
     static constexpr double ReferenceUnits = 4;
 
