@@ -31,3 +31,13 @@ void BasebandHistory::forget(qint64 before)
     m_prefix.erase(m_prefix.begin(), m_prefix.begin() + drop);
     m_base += drop;
 }
+
+BasebandHistory BasebandHistory::part(qint64 from, qint64 to) const
+{
+    from = std::clamp(from, begin(), end());
+    to = std::clamp(to, from, end());
+    BasebandHistory out;
+    out.m_base = from;
+    out.m_prefix.assign(m_prefix.begin() + (from - m_base), m_prefix.begin() + (to - m_base) + 1);
+    return out;
+}

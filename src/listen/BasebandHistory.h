@@ -27,6 +27,8 @@ public:
 
     // Lets go of the samples before position t.
     void forget(qint64 before);
+    // A copy of the samples from `from` to `to` (clamped to those held), at the same positions.
+    BasebandHistory part(qint64 from, qint64 to) const;
 
 private:
     qint64 m_base = 0;

@@ -11,7 +11,7 @@ namespace {
 constexpr size_t MarkWindow = 24;
 constexpr size_t GapWindow = 32;
 // Marks seen before the first decision.
-constexpr size_t MarksBeforeDeciding = 6;
+constexpr size_t MarksBeforeDeciding = 12;
 // Two clusters count as two classes when their typical lengths differ at least this much.
 constexpr double MarkClassRatio = 1.8;
 constexpr double GapClassRatio = 1.6;

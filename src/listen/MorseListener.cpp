@@ -22,10 +22,17 @@ constexpr double TimingGain = 0.4;
 // ... every few units; the level's scale and the phase's coherence every few more.
 constexpr int TimingUnits = 2;
 constexpr int LevelUnits = 8;
+// Silence after which the timing is planned afresh, in units (and at least two word gaps).
+constexpr double PauseUnits = 12;
+// Marks a plan needs.
+constexpr size_t PlanMarks = 8;
 // How often the pitch is placed again.
 constexpr double TuningSeconds = 5;
-// The highest signal-to-noise ratio of one unit of tone the decoder believes: 30 dB.
-constexpr double MaxUnitSnr = 1000;
+// The cleanest tone the decoder believes: 30 dB above the noise in 50 ms (a dot at 24 WPM).
+// Below that floor (or with no noise at all, in a rendered file) every decision would rest on
+// rounding errors.
+constexpr double MaxSnr = 1000;
+constexpr double MaxSnrSeconds = 0.05;
 
 int workingFactor(double rate)
 {
@@ -136,7 +143,7 @@ void MorseListener::baseband(const float *samples, qsizetype count)
     m_history.append(m_samples.data(), qsizetype(m_samples.size()));
     if (!m_timingFound && m_history.end() - m_history.begin() >=
                               qint64(TimingWindowSeconds * m_basebandRate))
-        planTiming();
+        startDecoding();
     if (m_timingFound) {
         m_levels.process(m_history, int(std::lround(m_unit)));
         decode(false);
@@ -146,12 +153,13 @@ void MorseListener::baseband(const float *samples, qsizetype count)
 namespace {
 
 // Runs a decoder over a stretch of baseband with a fixed unit and levels.
-void decodeStretch(SequenceDecoder &decoder, const BasebandHistory &history, double unit,
-                   const LevelTracker &levels)
+void decodeStretch(SequenceDecoder &decoder, const BasebandHistory &history, double rate,
+                   double unit, const LevelTracker &levels)
 {
     SequenceStep step;
     step.amplitude = levels.amplitude();
-    step.noise = std::max(levels.noise(), levels.amplitude() * levels.amplitude() * unit / MaxUnitSnr);
+    step.noise = std::max(levels.noise(), levels.amplitude() * levels.amplitude() *
+                                              MaxSnrSeconds * rate / MaxSnr);
     for (double t = double(history.begin()); t <= double(history.end());
          t += unit / SequenceDecoder::StepsPerUnit) {
         step.prefix = history.prefix(t);
@@ -162,19 +170,18 @@ void decodeStretch(SequenceDecoder &decoder, const BasebandHistory &history, dou
 
 } // namespace
 
-void MorseListener::planTiming()
+void MorseListener::planTiming(const BasebandHistory &stretch)
 {
-    // The unit under which the first seconds decode most likely, then the timing that the
-    // marks decoded with it show.
-    // The levels seen through the shortest windows: longer ones would blur the tone's level
-    // with its gaps, and favour long units.
-    LevelTracker levels(m_basebandRate, m_history.begin());
-    levels.process(m_history, 2 * m_shortestUnit);
+    // The unit under which the stretch decodes most likely, then the timing that the marks
+    // decoded with it show. The levels are seen through the shortest windows: longer ones
+    // would blur the tone's level with its gaps, and favour long units.
+    LevelTracker levels(m_basebandRate, stretch.begin());
+    levels.process(stretch, 2 * m_shortestUnit);
     // A coarse search, then a finer one around the best.
     double bestUnit = 0, bestScore = -std::numeric_limits<double>::infinity();
     auto consider = [&](double unit) {
         SequenceDecoder trial(m_tree);
-        decodeStretch(trial, m_history, unit, levels);
+        decodeStretch(trial, stretch, m_basebandRate, unit, levels);
         if (trial.bestScore() > bestScore) {
             bestScore = trial.bestScore();
             bestUnit = unit;
@@ -185,18 +192,35 @@ void MorseListener::planTiming()
     const double coarse = bestUnit;
     for (double unit = coarse / 1.15; unit <= coarse * 1.15; unit *= 1.05)
         consider(unit);
-    m_unit = bestUnit > 0 ? bestUnit : 0.06 * m_basebandRate;
-    SequenceDecoder trial(m_tree);
-    decodeStretch(trial, m_history, m_unit, levels);
-    followTiming(trial, double(m_history.end()));
+    // With a clean tone many units let every mark fit and score alike; the characters decoded
+    // with the best of them measure the unit exactly. Without marks enough to tell, the unit
+    // stays as it was.
+    const double before = m_unit;
+    m_unit = bestUnit;
+    for (int pass = 0; pass < 2; ++pass) {
+        SequenceDecoder trial(m_tree);
+        decodeStretch(trial, stretch, m_basebandRate, m_unit, levels);
+        if (trial.recentMarks(double(stretch.end()), PlanMarks).size() < PlanMarks) {
+            m_unit = before > 0 ? before : 0.06 * m_basebandRate;
+            return;
+        }
+        followTiming(trial, double(stretch.end()), 1);
+    }
+}
+
+void MorseListener::startDecoding()
+{
+    planTiming(m_history);
     m_levels = LevelTracker(m_basebandRate, m_history.begin());
     m_gridPosition = double(m_history.begin());
     m_timingFound = true;
 }
 
-void MorseListener::followTiming(const SequenceDecoder &decoder, double before)
+void MorseListener::followTiming(const SequenceDecoder &decoder, double before, double gain)
 {
-    const std::vector<DecodedMark> marks = decoder.recentMarks(before, TimingMarks);
+    std::vector<DecodedMark> marks = decoder.recentMarks(before, TimingMarks);
+    // Marks from before a new plan may belong to another speed.
+    std::erase_if(marks, [this](const DecodedMark &m) { return m.start < m_timingSince; });
     std::deque<double> lengths, gaps;
     // The unit from whole characters: from the start of a character's first mark to the end
     // of its last, over the units its code takes. Lengths of single elements fall on the grid
@@ -226,10 +250,16 @@ void MorseListener::followTiming(const SequenceDecoder &decoder, double before)
         unit = units[units.size() / 2];
     }
     // Gently: every decoded length leans on the unit it was decoded with.
-    m_unit += TimingGain * (std::clamp(unit, double(m_shortestUnit), double(m_longestUnit)) - m_unit);
-    const double bias = e->dot - e->unit;
-    m_charGap = (e->charGap + bias) / e->unit;
-    m_wordGap = (e->wordGap + bias) / e->unit;
+    m_unit += gain * (std::clamp(unit, double(m_shortestUnit), double(m_longestUnit)) - m_unit);
+    // The gaps between characters and words, once there are enough of them to tell the two
+    // apart.
+    const auto longGaps = std::count_if(gaps.begin(), gaps.end(),
+                                        [&](double g) { return g > 2 * e->unit; });
+    if (longGaps >= 6) {
+        const double bias = e->dot - e->unit;
+        m_charGap += gain * ((e->charGap + bias) / e->unit - m_charGap);
+        m_wordGap += gain * ((e->wordGap + bias) / e->unit - m_wordGap);
+    }
 }
 
 void MorseListener::followLevels(double before)
@@ -267,6 +297,27 @@ void MorseListener::followLevels(double before)
     m_levelScale = std::sqrt(std::clamp(ratios[ratios.size() / 2], 0.5, 2.0));
 }
 
+void MorseListener::everyUnit()
+{
+    const qint64 units = m_steps / SequenceDecoder::StepsPerUnit;
+    const double settled = m_gridPosition - SettledUnits * m_unit;
+    if (units % TimingUnits == 0)
+        followTiming(m_sequence, settled, TimingGain);
+    if (units % LevelUnits == 0)
+        followLevels(settled);
+    if (m_gridPosition - m_lastTuning >= TuningSeconds * m_basebandRate)
+        followPitch();
+    // A pause: a silence of some word gaps.
+    const double lastMark = m_sequence.lastMarkEnd();
+    if (lastMark > m_pauseAfter &&
+        m_gridPosition - lastMark > std::max(PauseUnits, 2 * m_wordGap) * m_unit) {
+        m_pauseAfter = lastMark;
+        m_replanAt = m_gridPosition;
+    }
+    m_wpmSum += 1.2 * m_basebandRate / m_unit;
+    ++m_wpmCount;
+}
+
 void MorseListener::followPitch()
 {
     // The tone may drift: the decoded marks of the last seconds place it again, and the
@@ -296,9 +347,8 @@ MorseListener::Model MorseListener::levelAt(double position) const
         model.amplitude = level->amplitude;
         model.noise = level->noise;
     }
-    // No recording is cleaner than this: a noise floor far below the tone (or none, in a
-    // rendered file) would make every decision rest on rounding errors.
-    model.noise = std::max(model.noise, model.amplitude * model.amplitude * m_unit / MaxUnitSnr);
+    model.noise = std::max(model.noise, model.amplitude * model.amplitude * MaxSnrSeconds *
+                                            m_basebandRate / MaxSnr);
     return model;
 }
 
@@ -310,6 +360,16 @@ void MorseListener::decode(bool last)
     const double ahead = LevelTracker::Seconds / 2 * m_basebandRate;
     while (m_gridPosition <= end &&
            (last || (!levels.empty() && double(levels.back().position) >= m_gridPosition + ahead))) {
+        if (m_replanAt >= 0) {
+            // After a pause the sender may come back at another speed, or another sender
+            // come in: the next seconds are planned afresh, as the first were.
+            const double window = TimingWindowSeconds * m_basebandRate;
+            if (!last && end < m_replanAt + window)
+                break;
+            planTiming(m_history.part(qint64(m_replanAt), qint64(m_replanAt + window)));
+            m_timingSince = m_replanAt;
+            m_replanAt = -1;
+        }
         const Model model = levelAt(m_gridPosition);
         SequenceStep step;
         step.prefix = m_history.prefix(m_gridPosition);
@@ -324,15 +384,8 @@ void MorseListener::decode(bool last)
         step.wordGap = m_wordGap;
         m_sequence.step(step);
         m_gridPosition += m_unit / SequenceDecoder::StepsPerUnit;
-        if (++m_steps % (TimingUnits * SequenceDecoder::StepsPerUnit) == 0) {
-            followTiming(m_sequence, m_gridPosition - SettledUnits * m_unit);
-            if (m_steps % (LevelUnits * SequenceDecoder::StepsPerUnit) == 0)
-                followLevels(m_gridPosition - SettledUnits * m_unit);
-            if (m_gridPosition - m_lastTuning >= TuningSeconds * m_basebandRate)
-                followPitch();
-            m_wpmSum += 1.2 * m_basebandRate / m_unit;
-            ++m_wpmCount;
-        }
+        if (++m_steps % SequenceDecoder::StepsPerUnit == 0)
+            everyUnit();
     }
     if (last)
         m_sequence.finish();
@@ -370,7 +423,7 @@ void MorseListener::finish()
     if (!m_pitchFound)
         return;
     if (!m_timingFound && m_history.end() > m_history.begin())
-        planTiming();
+        startDecoding();
     if (!m_timingFound)
         return;
     m_levels.process(m_history, int(std::lround(m_unit)));
@@ -395,7 +448,8 @@ ListenStatus MorseListener::status() const
     // A full-scale sine has power 1/2, so a tone of amplitude A is 20 log A below it. White
     // noise of variance s^2 at rate f puts s^2 3000 / (f/2) within 3 kHz; in the baseband,
     // the noise of a sum of n samples has variance 4 s^2 n (baseband rate) / f.
-    const double amplitude = m_levels.amplitude(), noise = m_levels.noise();
+    const double amplitude = m_levels.amplitude() * m_levelScale;
+    const double noise = m_levels.noise();
     s.levelDb = amplitude > 0 ? 20 * std::log10(amplitude) : -200;
     s.noiseDb = noise > 0 ? 10 * std::log10(3000 * noise / m_basebandRate) : -200;
     s.wpm = 1.2 * m_basebandRate / m_unit;

@@ -19,7 +19,8 @@ struct ListenStatus
     double seconds = 0;    // of sound taken in
     double pitch = 0;      // Hz; 0 until a tone is found
     double levelDb = 0;    // power of the tone while keyed, dB relative to a full-scale sine
-    double noiseDb = 0;    // power of the noise within 3 kHz, on the same scale
+    double noiseDb = 0;    // power of the noise within 3 kHz, on the same scale (measured
+                           // beside the tone, where a strong tone's keying adds a little)
     double wpm = 0;        // the sender's speed (PARIS: a unit lasts 1200 / WPM ms)
     qint64 characters = 0; // decoded so far
 };
@@ -66,10 +67,13 @@ private:
     void tryPitch(bool last);
     double refinePitch(double pitch) const;
     void baseband(const float *samples, qsizetype count);
-    void planTiming();
-    void followTiming(const SequenceDecoder &decoder, double before);
+    void planTiming(const BasebandHistory &stretch);
+    void startDecoding();
+    // Moves the unit by `gain` of the way to what the decoded marks show.
+    void followTiming(const SequenceDecoder &decoder, double before, double gain);
     void followLevels(double before);
     void followPitch();
+    void everyUnit();
     void decode(bool last);
     Model levelAt(double position) const;
     void output(const std::vector<DecodedCharacter> &characters);
@@ -102,6 +106,9 @@ private:
     SequenceDecoder m_sequence;
     double m_gridPosition = 0;
     double m_lastTuning = 0; // where the pitch was last placed
+    double m_pauseAfter = -1; // the end of the last mark before the last pause seen
+    double m_replanAt = -1;   // where a pause asks for the timing to be planned afresh
+    double m_timingSince = 0; // where the timing was last planned
     qint64 m_steps = 0;
     bool m_finished = false;
 

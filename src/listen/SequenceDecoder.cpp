@@ -313,6 +313,17 @@ std::vector<DecodedMark> SequenceDecoder::recentMarks(double before, size_t coun
     return marks;
 }
 
+double SequenceDecoder::lastMarkEnd() const
+{
+    if (const Hypothesis *b = best())
+        for (const Segment *s = segment(b->history); s && s->step > m_committedStep;
+             s = segment(s->parent))
+            if (s->mark)
+                return s->end;
+    return m_committedMarks.empty() ? -std::numeric_limits<double>::infinity()
+                                    : m_committedMarks.back().end;
+}
+
 SequenceDecoder::Hypothesis SequenceDecoder::bestEnded() const
 {
     // A path may end in any of the last steps, followed by a silence that needs no length.

@@ -77,6 +77,8 @@ public:
     // The last `count` marks of the best path so far that end before `before` (final ones
     // and, after them, the ones still open to change), oldest first.
     std::vector<DecodedMark> recentMarks(double before, size_t count) const;
+    // Where the last mark of the best path so far ends (-infinity before any).
+    double lastMarkEnd() const;
     // The score of the best path so far, ended by a silence (log-likelihood ratio against
     // noise alone, with the log-priors of its lengths and codes).
     double bestScore() const;
