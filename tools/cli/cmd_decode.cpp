@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -33,8 +35,14 @@ QString clock(double seconds)
 
 void printStatus(const ListenStatus &s)
 {
-    std::fprintf(stderr, "%6.0f s  pitch %.1f Hz  level %.1f dB  noise %.1f dB  speed %.1f WPM\n",
-                 s.seconds, s.pitch, s.levelDb, s.noiseDb, s.wpm);
+    const double second = std::floor(s.seconds);
+    if (s.pitch <= 0)
+        std::fprintf(stderr, "%6.0f s  listening for a tone\n", second);
+    else if (s.wpm <= 0)
+        std::fprintf(stderr, "%6.0f s  pitch %.1f Hz  timing not known yet\n", second, s.pitch);
+    else
+        std::fprintf(stderr, "%6.0f s  pitch %.1f Hz  level %.1f dB  noise %.1f dB  speed %.1f WPM\n",
+                     second, s.pitch, s.levelDb, s.noiseDb, s.wpm);
 }
 
 } // namespace
@@ -81,11 +89,14 @@ static CliCommand cmd(
         const double total = reader.frameCount() >= 0 ? reader.frameCount() / rate : 0;
         MorseListener listener(dictionary, ParamTable::DefaultValue(prmUnknownSymbol).toUtf8(),
                                rate);
+        // Progress on a terminal; when the text goes to the same terminal it waits for the
+        // end, or the progress line would write over it.
         const bool progress = !verbose && isatty(fileno(stderr));
-        QElapsedTimer sinceProgress;
-        sinceProgress.start();
+        const bool holdText = progress && isatty(fileno(stdout));
+        QByteArray held;
+        QElapsedTimer sinceProgress; // invalid until the first report, which comes at once
         double nextReport = 1;
-        std::vector<float> block(8192);
+        std::vector<float> block(size_t(std::max(1024.0, rate / 10))); // a tenth of a second
         for (;;) {
             const qsizetype n = reader.read(block.data(), qsizetype(block.size()));
             if (n < 0)
@@ -93,13 +104,16 @@ static CliCommand cmd(
             if (n == 0)
                 break;
             listener.push(block.data(), n);
-            CliWrite(listener.takeText());
+            if (holdText)
+                held += listener.takeText();
+            else
+                CliWrite(listener.takeText());
             const ListenStatus status = listener.status();
             if (verbose && status.seconds >= nextReport) {
                 printStatus(status);
                 nextReport = std::floor(status.seconds) + 1;
             }
-            if (progress && sinceProgress.elapsed() >= 250) {
+            if (progress && (!sinceProgress.isValid() || sinceProgress.elapsed() >= 250)) {
                 sinceProgress.restart();
                 const QString line = total > 0
                                          ? QStringLiteral("decoding %1 of %2 (%3%)")
@@ -111,9 +125,9 @@ static CliCommand cmd(
             }
         }
         listener.finish();
-        CliWrite(listener.takeText());
         if (progress)
             std::fputs("\r\033[K", stderr);
+        CliWrite(held + listener.takeText());
 
         const ListenStatus status = listener.status();
         if (status.pitch > 0)
