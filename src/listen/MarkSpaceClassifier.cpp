@@ -138,12 +138,15 @@ std::optional<TimingEstimate> EstimateTiming(const std::deque<double> &marks,
     if (gapSplit.ratio >= GapClassRatio) {
         e.charGap = median(gapSplit.low);
         e.wordGap = median(gapSplit.high);
+        e.gapClasses = 2;
     } else if (!longGaps.empty() && median(longGaps) < 5 * e.unit) {
         e.charGap = median(longGaps);
         e.wordGap = std::max(7 * e.unit - bias, e.charGap * 7 / 3);
+        e.gapClasses = 1;
     } else if (!longGaps.empty()) {
         e.wordGap = median(longGaps);
         e.charGap = std::min(3 * e.unit - bias, e.wordGap * 3 / 7);
+        e.gapClasses = 1;
     } else {
         e.charGap = 3 * e.unit - bias;
         e.wordGap = 7 * e.unit - bias;

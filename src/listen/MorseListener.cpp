@@ -17,6 +17,7 @@ constexpr double LongestUnitSeconds = 0.3;
 // The timing follows the last decoded marks, leaving out those of the last units, which may
 // still change.
 constexpr size_t TimingMarks = 24;
+constexpr size_t GapMarks = 64;
 constexpr double SettledUnits = 8;
 constexpr double TimingGain = 0.4;
 // ... every few units; the level's scale and the phase's coherence every few more.
@@ -251,15 +252,40 @@ void MorseListener::followTiming(const SequenceDecoder &decoder, double before, 
     }
     // Gently: every decoded length leans on the unit it was decoded with.
     m_unit += gain * (std::clamp(unit, double(m_shortestUnit), double(m_longestUnit)) - m_unit);
-    // The gaps between characters and words, once there are enough of them to tell the two
-    // apart.
-    const auto longGaps = std::count_if(gaps.begin(), gaps.end(),
-                                        [&](double g) { return g > 2 * e->unit; });
-    if (longGaps >= 6) {
-        const double bias = e->dot - e->unit;
-        m_charGap += gain * ((e->charGap + bias) / e->unit - m_charGap);
-        m_wordGap += gain * ((e->wordGap + bias) / e->unit - m_wordGap);
+    followGaps(decoder, before, gain);
+}
+
+void MorseListener::followGaps(const SequenceDecoder &decoder, double before, double gain)
+{
+    // The gaps between characters and words, from a longer stretch (a word gap comes once in
+    // several characters). Where only one kind is in view, the one of the two known kinds it
+    // lies nearer to follows it.
+    std::vector<DecodedMark> marks = decoder.recentMarks(before, GapMarks);
+    std::erase_if(marks, [this](const DecodedMark &m) { return m.start < m_timingSince; });
+    std::deque<double> lengths, gaps;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        lengths.push_back(marks[i].end - marks[i].start);
+        if (i > 0)
+            gaps.push_back(marks[i].start - marks[i - 1].end);
     }
+    const std::optional<TimingEstimate> e = EstimateTiming(lengths, gaps, m_unit);
+    if (!e || e->gapClasses == 0 ||
+        std::count_if(gaps.begin(), gaps.end(), [&](double g) { return g > 2 * e->unit; }) < 6)
+        return;
+    const double bias = e->dot - e->unit;
+    const double charGap = (e->charGap + bias) / e->unit, wordGap = (e->wordGap + bias) / e->unit;
+    if (e->gapClasses == 2) {
+        m_charGap += gain * (charGap - m_charGap);
+        m_wordGap += gain * (wordGap - m_wordGap);
+    } else {
+        // The kind seen, as the estimate read it alone.
+        const double seen = e->charGap < 5 * e->unit ? charGap : wordGap;
+        double &nearer = std::abs(std::log(seen / m_charGap)) < std::abs(std::log(seen / m_wordGap))
+                             ? m_charGap
+                             : m_wordGap;
+        nearer += gain * (seen - nearer);
+    }
+    m_wordGap = std::max(m_wordGap, 1.5 * m_charGap);
 }
 
 void MorseListener::followLevels(double before)

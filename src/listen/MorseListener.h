@@ -71,6 +71,7 @@ private:
     void startDecoding();
     // Moves the unit by `gain` of the way to what the decoded marks show.
     void followTiming(const SequenceDecoder &decoder, double before, double gain);
+    void followGaps(const SequenceDecoder &decoder, double before, double gain);
     void followLevels(double before);
     void followPitch();
     void everyUnit();

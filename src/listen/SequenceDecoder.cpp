@@ -23,7 +23,9 @@ constexpr double BeamWidth = 40;
 constexpr double Spread = 0.15;
 // The prior probability of what lies outside the dictionary: a code it lacks.
 const double OffTree = std::log(1e-4);
+// Gaps between characters and words: their shares, and how their lengths spread.
 const double CharGapShare = std::log(0.75);
+constexpr double GapSpread = 0.3;
 const double WordGapShare = std::log(0.25);
 
 // Log-likelihood of a length of d steps for a class of nominal length `nominal` steps whose
@@ -122,13 +124,23 @@ void SequenceDecoder::updateGapModel(const SequenceStep &s)
         return;
     m_modelCharGap = charGap;
     m_modelWordGap = wordGap;
-    // A gap is a word gap from the geometric mean of the two on; longer ones are silence.
+    // Both gaps spread log-normally around their lengths. A gap becomes a word gap where that
+    // is the likelier of the two (the character gap weighed by its greater share); what
+    // silence follows is free, so pauses of any length are word gaps too.
     const double boundary = std::sqrt(charGap * wordGap) * R;
-    fillLengths(m_charGap, charGap * R, 0.3, 1.4 / charGap, 1.3 * boundary / (charGap * R));
+    fillLengths(m_charGap, charGap * R, GapSpread, 1.4 / charGap, 1.3 * boundary / (charGap * R));
+    auto logNormal = [](double d, double nominal) {
+        const double z = std::log(d / nominal) / GapSpread;
+        return -std::log(GapSpread * std::sqrt(2 * std::numbers::pi)) - std::log(d) - z * z / 2;
+    };
     m_wordGapSteps = int(std::ceil(boundary));
-    const double z = std::log(m_wordGapSteps / (charGap * R)) / 0.3;
-    m_wordGapScore = -std::log(0.3 * std::sqrt(2 * std::numbers::pi)) -
-                     std::log(double(m_wordGapSteps)) - z * z / 2;
+    for (int d = int(charGap * R); d < int(std::ceil(boundary)); ++d) {
+        if (WordGapShare + logNormal(d, wordGap * R) >= CharGapShare + logNormal(d, charGap * R)) {
+            m_wordGapSteps = d;
+            break;
+        }
+    }
+    m_wordGapScore = logNormal(m_wordGapSteps, wordGap * R);
     m_longest = std::min(Ring - 1, std::max({int(std::floor(1.5 * 3 * R)),
                                              int(std::floor(1.3 * boundary)), m_wordGapSteps}));
 }
