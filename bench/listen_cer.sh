@@ -28,9 +28,9 @@ trap 'rm -rf "$work"' EXIT
 audio_total=0
 cpu_total=0
 
-# decode FILE.wav -> prints the CER against $work/sent.txt; adds to the speed totals
+# decode FILE.wav [OPTIONS] -> prints the CER against $work/sent.txt; adds to the speed totals
 decode() {
-    /usr/bin/time -f "%U %S %M" -o "$work/time" "$cli" decode --dictionary "$dict" "$1" \
+    /usr/bin/time -f "%U %S %M" -o "$work/time" "$cli" decode --dictionary "$dict" "$@" \
         >"$work/out.txt" 2>"$work/err.txt"
     local cpu seconds
     cpu=$(awk '{print $1 + $2}' "$work/time")
@@ -47,12 +47,14 @@ render() { # WPM PITCH SEED [EXTRA PARAMETERS]
         --output "$work/clean.wav" <"$work/sent.txt"
 }
 
-cell() { # SNR SEED -> decodes $work/clean.wav with that much noise
-    if [ "$1" = clean ]; then
-        decode "$work/clean.wav"
+cell() { # SNR SEED [DECODE OPTIONS] -> decodes $work/clean.wav with that much noise
+    local snr=$1 seed=$2
+    shift 2
+    if [ "$snr" = clean ]; then
+        decode "$work/clean.wav" "$@"
     else
-        "$gen" noise --snr "$1" --seed "$2" "$work/clean.wav" "$work/noisy.wav"
-        decode "$work/noisy.wav"
+        "$gen" noise --snr "$snr" --seed "$seed" "$work/clean.wav" "$work/noisy.wav"
+        decode "$work/noisy.wav" "$@"
     fi
 }
 
@@ -80,6 +82,14 @@ if [ "$part" = all ] || [ "$part" = extra ]; then
         render "$wpm" 600 "$wpm"
         printf "%-52s" "rendered $wpm WPM, clean"; decode "$work/clean.wav"; echo
     done
+    render 20 700 20
+    for s in 0 -6 -10; do
+        printf "%-52s" "rendered 20 WPM, $s dB, element by element"; cell "$s" 17 --elements; echo
+    done
+    render 20 730 21
+    for s in -6 -10; do
+        printf "%-52s" "rendered 20 WPM, 730 Hz (phase anew each element), $s dB"; cell "$s" 17; echo
+    done
     render 25 800 31 "&14=5&15=8"
     printf "%-52s" "rendered Farnsworth (25 WPM characters, gaps x3), clean"; cell clean 1; echo
     printf "%-52s" "rendered Farnsworth (25 WPM characters, gaps x3), -6 dB"; cell -6 3; echo
@@ -98,9 +108,10 @@ if [ "$part" = all ] || [ "$part" = extra ]; then
     done
     synth "drift 15 -> 30 WPM, jitter ±0.05, -6 dB" -6 --wpm 15 --wpm-end 30 --jitter 0.05 --pitch 910
     synth "drift 30 -> 12 WPM, jitter ±0.05, -6 dB" -6 --wpm 30 --wpm-end 12 --jitter 0.05 --pitch 480
-    for s in 0 -6 -10; do
+    for s in 0 -3 -6 -10; do
         synth "fading ±6 dB (7 s), 20 WPM, SNR $s" "$s" --wpm 20 --fade 6 --pitch 760
     done
+    synth "pitch drifting 700 -> 712 Hz, 20 WPM, -8 dB" -8 --wpm 20 --pitch 700 --pitch-end 712
     synth "Farnsworth 20 WPM characters, gaps x2, -10 dB" -10 --wpm 20 --spacing 2 --pitch 1100
     synth "pitch 310 Hz, 18 WPM, 8 kHz 16-bit stereo, -6 dB" -6 --wpm 18 --pitch 310 --rate 8000 \
         --format s16 --channels 2
@@ -119,7 +130,7 @@ if [ "$part" = all ] || [ "$part" = memory ]; then
     echo
     echo "Peak memory (one pass over the file; 20 WPM rendered text at 11025 Hz)"
     for minutes in 1 60; do
-        "$gen" text --dictionary "$dict" --seed 7 --characters $((minutes * 100)) >"$work/sent.txt"
+        "$gen" text --dictionary "$dict" --seed 7 --characters $((minutes * 63)) >"$work/sent.txt"
         "$cli" render --dictionary "$dict" --parameters "4=700&11=60&13=1&14=2&15=4" \
             --output "$work/long.wav" <"$work/sent.txt"
         /usr/bin/time -f "%U %S %M" -o "$work/time" "$cli" decode --dictionary "$dict" \

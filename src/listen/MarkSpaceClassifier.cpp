@@ -229,10 +229,10 @@ void MarkSpaceClassifier::decide(const Duration &d)
 
 void MarkSpaceClassifier::endCharacter(bool endsWord)
 {
-    if (m_spacePending && m_anyText)
+    if (m_spacePending && m_characters > 0)
         m_text += ' ';
     m_text += m_dictionary.FindSymbolByCode(m_code).value_or(m_unknown);
-    m_anyText = true;
+    ++m_characters;
     m_code.clear();
     m_spacePending = endsWord;
 }

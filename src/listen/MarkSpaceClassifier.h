@@ -54,6 +54,8 @@ public:
 
     // The text decided since the last call.
     QByteArray takeText();
+    // The characters decided so far.
+    qint64 characters() const { return m_characters; }
     // The current estimate, once there is one.
     std::optional<TimingEstimate> estimate() const { return m_estimate; }
 
@@ -76,5 +78,5 @@ private:
     QByteArray m_code;
     QByteArray m_text;
     bool m_spacePending = false;
-    bool m_anyText = false;
+    qint64 m_characters = 0;
 };

@@ -56,14 +56,14 @@ std::vector<KeyingRun> sliceStretch(const BasebandHistory &history, double rate,
 } // namespace
 
 MorseListener::MorseListener(const TMorseCodesArray &dictionary, QByteArray unknownSymbol,
-                             double sampleRate)
-    : m_dictionary(dictionary), m_unknown(unknownSymbol), m_tree(dictionary, unknownSymbol),
+                             double sampleRate, Decisions decisions)
+    : m_dictionary(dictionary), m_decisions(decisions), m_unknown(unknownSymbol), m_tree(dictionary, unknownSymbol),
       m_rate(sampleRate), m_workingRate(sampleRate / workingFactor(sampleRate)),
       m_pitchFinder(m_workingRate), m_downconverter(m_workingRate),
       m_basebandRate(m_downconverter.outputRate()),
       m_shortestUnit(std::max(2, int(ShortestUnitSeconds * m_basebandRate))),
       m_longestUnit(int(LongestUnitSeconds * m_basebandRate)), m_levels(m_basebandRate),
-      m_sequence(m_tree)
+      m_sequence(m_tree), m_classifier(dictionary, unknownSymbol)
 {
     if (workingFactor(sampleRate) > 1)
         m_toWorkingRate = std::make_unique<Decimator>(
@@ -147,7 +147,10 @@ void MorseListener::baseband(const float *samples, qsizetype count)
         startDecoding();
     if (m_timingFound) {
         m_levels.process(m_history, int(std::lround(m_unit)));
-        decode(false);
+        if (m_decisions == Decisions::Elements)
+            decideElements(false);
+        else
+            decode(false);
     }
 }
 
@@ -211,7 +214,25 @@ void MorseListener::planTiming(const BasebandHistory &stretch)
 
 void MorseListener::startDecoding()
 {
-    planTiming(m_history);
+    if (m_decisions == Decisions::Elements) {
+        // The unit the marks cut with the planned filter show; then cut again with it.
+        m_unit = PlanFilterLength(m_history, m_history.begin(), m_history.end(), m_shortestUnit,
+                                  m_longestUnit);
+        if (m_unit <= 0)
+            m_unit = 0.06 * m_basebandRate;
+        for (int pass = 0; pass < 2; ++pass) {
+            MarkSpaceClassifier classifier(m_dictionary, m_unknown);
+            for (const KeyingRun &run : sliceStretch(m_history, m_basebandRate, int(std::lround(m_unit))))
+                run.mark ? classifier.mark(run.length()) : classifier.space(run.length());
+            classifier.finish();
+            if (const std::optional<TimingEstimate> e = classifier.estimate())
+                m_unit = std::clamp(e->unit, double(m_shortestUnit), double(m_longestUnit));
+        }
+        m_slicer = MarkSlicer(m_history.begin());
+        m_slicer.setFilterLength(int(std::lround(m_unit)));
+    } else {
+        planTiming(m_history);
+    }
     m_levels = LevelTracker(m_basebandRate, m_history.begin());
     m_gridPosition = double(m_history.begin());
     m_timingFound = true;
@@ -423,6 +444,32 @@ void MorseListener::decode(bool last)
     m_levels.forget(qint64(keep));
 }
 
+void MorseListener::decideElements(bool last)
+{
+    m_runs.clear();
+    m_slicer.process(m_history, m_levels.amplitude(), m_levels.noise(), m_runs);
+    if (last)
+        m_slicer.finish(m_runs);
+    for (const KeyingRun &run : m_runs) {
+        if (!run.mark) {
+            m_classifier.space(run.length());
+            continue;
+        }
+        m_classifier.mark(run.length());
+        if (const std::optional<TimingEstimate> e = m_classifier.estimate()) {
+            m_unit = std::clamp(e->unit, double(m_shortestUnit), double(m_longestUnit));
+            m_slicer.setFilterLength(int(std::lround(m_unit)));
+        }
+        m_wpmSum += 1.2 * m_basebandRate / m_unit;
+        ++m_wpmCount;
+    }
+    if (last)
+        m_classifier.finish();
+    m_text += m_classifier.takeText();
+    m_characters = m_classifier.characters();
+    m_history.forget(m_history.end() - qint64(4 * m_basebandRate));
+}
+
 void MorseListener::output(const std::vector<DecodedCharacter> &characters)
 {
     for (const DecodedCharacter &c : characters) {
@@ -453,7 +500,10 @@ void MorseListener::finish()
     if (!m_timingFound)
         return;
     m_levels.process(m_history, int(std::lround(m_unit)));
-    decode(true);
+    if (m_decisions == Decisions::Elements)
+        decideElements(true);
+    else
+        decode(true);
 }
 
 QByteArray MorseListener::takeText()

@@ -5,6 +5,7 @@
 #include "listen/Downconverter.h"
 #include "listen/LevelTracker.h"
 #include "listen/MarkSlicer.h"
+#include "listen/MarkSpaceClassifier.h"
 #include "listen/MorseCodeTree.h"
 #include "listen/PitchFinder.h"
 #include "listen/SequenceDecoder.h"
@@ -43,7 +44,17 @@ struct ListenStatus
 class MorseListener
 {
 public:
-    MorseListener(const TMorseCodesArray &dictionary, QByteArray unknownSymbol, double sampleRate);
+    // What the decoder decides on: whole characters and words (the Viterbi search), or each
+    // element by itself, as classic decoders do (marks cut by the matched filter and a
+    // threshold, then the timing classifier): faster, and worse in noise.
+    enum class Decisions
+    {
+        Characters,
+        Elements
+    };
+
+    MorseListener(const TMorseCodesArray &dictionary, QByteArray unknownSymbol, double sampleRate,
+                  Decisions decisions = Decisions::Characters);
     ~MorseListener();
 
     void push(const float *samples, qsizetype count);
@@ -76,10 +87,12 @@ private:
     void followPitch();
     void everyUnit();
     void decode(bool last);
+    void decideElements(bool last);
     Model levelAt(double position) const;
     void output(const std::vector<DecodedCharacter> &characters);
 
     const TMorseCodesArray &m_dictionary;
+    Decisions m_decisions;
     QByteArray m_unknown;
     MorseCodeTree m_tree;
     double m_rate;
@@ -105,6 +118,9 @@ private:
     LevelTracker m_levels;
 
     SequenceDecoder m_sequence;
+    MarkSlicer m_slicer;             // element by element: the marks and spaces,
+    MarkSpaceClassifier m_classifier; // and their text
+    std::vector<KeyingRun> m_runs;
     double m_gridPosition = 0;
     double m_lastTuning = 0; // where the pitch was last placed
     double m_pauseAfter = -1; // the end of the last mark before the last pause seen

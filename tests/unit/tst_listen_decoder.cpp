@@ -110,7 +110,8 @@ struct Decoded
 };
 
 // Decodes a WAV file's bytes, fed to the decoder a block at a time.
-Decoded decode(const QByteArray &wav, const TMorseCodesArray &codes)
+Decoded decode(const QByteArray &wav, const TMorseCodesArray &codes,
+              MorseListener::Decisions decisions = MorseListener::Decisions::Characters)
 {
     QBuffer device;
     device.setData(wav);
@@ -118,7 +119,7 @@ Decoded decode(const QByteArray &wav, const TMorseCodesArray &codes)
     WavReader reader(&device);
     if (!reader.open())
         return {"(" + reader.errorString().toUtf8() + ")", {}};
-    MorseListener listener(codes, "*", reader.format().sampleRate);
+    MorseListener listener(codes, "*", reader.format().sampleRate, decisions);
     Decoded out;
     std::vector<float> block(3000);
     for (qsizetype n; (n = reader.read(block.data(), qsizetype(block.size()))) > 0;) {
@@ -139,6 +140,8 @@ class TestListenDecoder : public QObject
 private slots:
     void decodes_data();
     void decodes();
+    void elementByElement_data();
+    void elementByElement();
     void codeOutsideTheDictionaryIsTheUnknownSymbol();
     void noiseAloneGivesNoText();
     void statusShowsWhatWasHeard();
@@ -201,6 +204,27 @@ void TestListenDecoder::decodes()
     QFETCH(QByteArray, wav);
     QFETCH(QByteArray, text);
     QCOMPARE(decode(wav, dictionary()).text, text);
+}
+
+void TestListenDecoder::elementByElement_data()
+{
+    QTest::addColumn<QByteArray>("wav");
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray text = "VVV DE KEYWREN TEST 73 VVV DE KEYWREN TEST 73";
+    QTest::newRow("rendered, 20 WPM")
+        << rendered(rhythm(text, 20), 700) << text;
+    QTest::newRow("hand-keyed +-10%, 12 dB")
+        << encoded(synthesized(rhythm(text, 25), Sound{8000, 900, 0.1, 0, 5, 12}), 8000,
+                   WavEncoding::Int16)
+        << text;
+}
+
+void TestListenDecoder::elementByElement()
+{
+    // The classic way, for comparison: marks cut by a threshold, then the timing classifier.
+    QFETCH(QByteArray, wav);
+    QFETCH(QByteArray, text);
+    QCOMPARE(decode(wav, dictionary(), MorseListener::Decisions::Elements).text, text);
 }
 
 void TestListenDecoder::codeOutsideTheDictionaryIsTheUnknownSymbol()

@@ -49,14 +49,19 @@ void printStatus(const ListenStatus &s)
 
 static CliCommand cmd(
     "decode",
-    "decode --dictionary FILE [--verbose] INPUT.wav   decode the Morse heard in a WAV file",
+    "decode --dictionary FILE [--verbose] [--elements] INPUT.wav   decode the Morse heard in a "
+    "WAV file",
     [](const QStringList &args) -> int {
         QString dictionaryPath, inputPath;
         bool verbose = false;
+        // Decisions on each element alone, as classic decoders take them (for comparison).
+        MorseListener::Decisions decisions = MorseListener::Decisions::Characters;
         for (qsizetype i = 0; i < args.size(); ++i) {
             const QString &a = args[i];
             if (a == QLatin1String("--verbose")) {
                 verbose = true;
+            } else if (a == QLatin1String("--elements")) {
+                decisions = MorseListener::Decisions::Elements;
             } else if (a == QLatin1String("--dictionary")) {
                 if (i + 1 >= args.size())
                     return CliFail(QStringLiteral("option --dictionary needs a value"));
@@ -88,7 +93,7 @@ static CliCommand cmd(
         const double rate = reader.format().sampleRate;
         const double total = reader.frameCount() >= 0 ? reader.frameCount() / rate : 0;
         MorseListener listener(dictionary, ParamTable::DefaultValue(prmUnknownSymbol).toUtf8(),
-                               rate);
+                               rate, decisions);
         // Progress on a terminal; when the text goes to the same terminal it waits for the
         // end, or the progress line would write over it.
         const bool progress = !verbose && isatty(fileno(stderr));
