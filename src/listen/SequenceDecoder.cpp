@@ -20,7 +20,7 @@ constexpr size_t Beam = 24;
 constexpr double BeamWidth = 40;
 // How much the lengths of marks and of the gaps inside characters spread around their
 // nominal lengths (in the logarithm): hand-keyed timing, and the unit's estimate.
-constexpr double Spread = 0.15;
+constexpr double Spread = 0.12;
 // The prior probability of what lies outside the dictionary: a code it lacks.
 const double OffTree = std::log(1e-4);
 // Gaps between characters and words: their shares, and how their lengths spread.
