@@ -189,7 +189,8 @@ int makeNoisy(const Options &o)
     const double tonePower = keyed > 0 ? energy / double(keyed) : 0;
     const double depth = o.number("fade", 0), period = o.number("fade-period", 7);
     for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = float((samples[i] - silence) * fading(i / double(format.sampleRate), depth, period));
+        samples[i] =
+            float((samples[i] - silence) * fading(i / double(format.sampleRate), depth, period));
     if (o.text("snr") != QLatin1String("clean"))
         addNoise(samples, tonePower, o.number("snr", 0), format.sampleRate,
                  quint64(o.number("seed", 1)));
@@ -244,8 +245,7 @@ int synthesize(const Options &o)
     for (size_t i = 0; i < keying.size(); ++i) {
         const double progress = double(i) / double(keying.size());
         const double unit = 1.2 / (wpm + (wpmEnd - wpm) * progress);
-        const double length =
-            keying[i].units * unit * (1 + jitter * (2 * random.uniform() - 1));
+        const double length = keying[i].units * unit * (1 + jitter * (2 * random.uniform() - 1));
         const qint64 from = qint64(std::llround(t * rate));
         t += length;
         const qint64 to = qint64(std::llround(t * rate));
@@ -253,11 +253,13 @@ int synthesize(const Options &o)
             double x = 0;
             if (keying[i].on) {
                 const double inside = std::min(n - from, to - 1 - n) / rate;
-                const double edge = inside < ramp ? 0.5 - 0.5 * std::cos(std::numbers::pi * inside / ramp) : 1;
+                const double edge =
+                    inside < ramp ? 0.5 - 0.5 * std::cos(std::numbers::pi * inside / ramp) : 1;
                 x = amplitude * edge * std::sin(phase);
             }
             phase += 2 * std::numbers::pi * (pitch + (pitchEnd - pitch) * progress) / rate;
-            samples.push_back(float(x * fading(n / rate, o.number("fade", 0), o.number("fade-period", 7))));
+            samples.push_back(
+                float(x * fading(n / rate, o.number("fade", 0), o.number("fade-period", 7))));
         }
         phase = std::fmod(phase, 2 * std::numbers::pi);
     }

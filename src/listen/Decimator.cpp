@@ -18,8 +18,7 @@ double besselI0(double x)
 
 } // namespace
 
-std::vector<float> LowpassTaps(double rate, double passEdge, double stopEdge,
-                               double attenuationDb)
+std::vector<float> LowpassTaps(double rate, double passEdge, double stopEdge, double attenuationDb)
 {
     const double width = 2 * std::numbers::pi * (stopEdge - passEdge) / rate;
     int count = int(std::ceil((attenuationDb - 8) / (2.285 * width))) + 1;
@@ -35,11 +34,12 @@ std::vector<float> LowpassTaps(double rate, double passEdge, double stopEdge,
     for (int n = 0; n < count; ++n) {
         const double t = n - middle;
         const double sinc =
-            t == 0 ? 1.0 : std::sin(std::numbers::pi * cutoff * t) / (std::numbers::pi * cutoff * t);
+            t == 0 ? 1.0
+                   : std::sin(std::numbers::pi * cutoff * t) / (std::numbers::pi * cutoff * t);
         const double r = t / middle;
-        const double window = middle > 0 ? besselI0(beta * std::sqrt(std::max(0.0, 1 - r * r))) /
-                                               besselI0(beta)
-                                         : 1.0;
+        const double window =
+            middle > 0 ? besselI0(beta * std::sqrt(std::max(0.0, 1 - r * r))) / besselI0(beta)
+                       : 1.0;
         taps[size_t(n)] = sinc * window;
         sum += taps[size_t(n)];
     }

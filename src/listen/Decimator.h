@@ -6,8 +6,7 @@
 // The taps of a linear-phase low-pass FIR filter with unity gain at 0 Hz: a windowed sinc
 // (Kaiser window) that passes up to passEdge and attenuates by attenuationDb from stopEdge
 // on; edges in Hz at the given sample rate.
-std::vector<float> LowpassTaps(double rate, double passEdge, double stopEdge,
-                               double attenuationDb);
+std::vector<float> LowpassTaps(double rate, double passEdge, double stopEdge, double attenuationDb);
 
 // Low-pass filters a stream of samples and keeps every factor-th output, computing only the
 // outputs it keeps. Blocks of any size may be fed; the output is the same as for one block.

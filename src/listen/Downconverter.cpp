@@ -30,8 +30,7 @@ void Downconverter::setFrequency(double hz)
     m_rotation = std::polar(1.0, -2 * std::numbers::pi * hz / m_inputRate);
 }
 
-void Downconverter::process(const float *in, qsizetype count,
-                            std::vector<std::complex<float>> &out)
+void Downconverter::process(const float *in, qsizetype count, std::vector<std::complex<float>> &out)
 {
     m_mixedI.resize(size_t(count));
     m_mixedQ.resize(size_t(count));

@@ -28,7 +28,8 @@ void Fft::transform(std::complex<float> *data) const
         const int stride = m_size / (2 * half);
         for (int start = 0; start < m_size; start += 2 * half) {
             for (int k = 0; k < half; ++k) {
-                const std::complex<float> t = m_twiddles[size_t(k * stride)] * data[start + k + half];
+                const std::complex<float> t =
+                    m_twiddles[size_t(k * stride)] * data[start + k + half];
                 data[start + k + half] = data[start + k] - t;
                 data[start + k] += t;
             }

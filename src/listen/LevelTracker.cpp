@@ -32,8 +32,8 @@ void LevelTracker::process(const BasebandHistory &history, int length)
         const qint64 from = m_next + 1 - m_length;
         if (from < history.begin())
             continue;
-        m_onPowers.emplace_back(m_next + 1,
-                                std::norm(history.sum(double(from), double(m_next + 1))) / m_length);
+        m_onPowers.emplace_back(
+            m_next + 1, std::norm(history.sum(double(from), double(m_next + 1))) / m_length);
         // Beside the tone, every other window is enough.
         if (m_onPowers.size() % 2 == 0) {
             std::complex<double> above, below;
@@ -83,8 +83,8 @@ void LevelTracker::fit()
     std::vector<double> sorted = q;
     std::sort(sorted.begin(), sorted.end());
     const double upper = sorted[sorted.size() * 4 / 5];
-    double strength = m_amplitude > 0 ? m_amplitude * m_amplitude * m_length / m_noise
-                                      : std::max(0.5, upper - 1);
+    double strength =
+        m_amplitude > 0 ? m_amplitude * m_amplitude * m_length / m_noise : std::max(0.5, upper - 1);
     double weight = m_weight;
     std::vector<double> r(q.size());
     // From the last fit, a few iterations suffice.

@@ -1,5 +1,7 @@
 #include "listen/MarkSlicer.h"
 
+#include "listen/LevelTracker.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -84,7 +86,8 @@ int PlanFilterLength(const BasebandHistory &history, qint64 from, qint64 to, int
             const double w = double(i) / count;
             const double lowMean = lowSum / double(i);
             const double highMean = (total - lowSum) / (count - double(i));
-            bestBetween = std::max(bestBetween, w * (1 - w) * (highMean - lowMean) * (highMean - lowMean));
+            bestBetween =
+                std::max(bestBetween, w * (1 - w) * (highMean - lowMean) * (highMean - lowMean));
         }
         trials.emplace_back(length, variance > 0 ? bestBetween / variance : 0);
     }
@@ -98,4 +101,16 @@ int PlanFilterLength(const BasebandHistory &history, qint64 from, qint64 to, int
     while (at + 1 < trials.size() && trials[at + 1].second >= 0.95 * best)
         ++at;
     return trials[at].first;
+}
+
+std::vector<KeyingRun> SliceStretch(const BasebandHistory &history, double rate, int length)
+{
+    LevelTracker levels(rate, history.begin());
+    levels.process(history, length);
+    MarkSlicer slicer(history.begin());
+    slicer.setFilterLength(length);
+    std::vector<KeyingRun> runs;
+    slicer.process(history, levels.amplitude(), levels.noise(), runs);
+    slicer.finish(runs);
+    return runs;
 }

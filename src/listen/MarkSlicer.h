@@ -52,3 +52,7 @@ private:
 // and are not considered). 0 when the stretch is too short to tell.
 int PlanFilterLength(const BasebandHistory &history, qint64 from, qint64 to, int shortest,
                      int longest);
+
+// The marks and spaces of a stretch of baseband, cut with the levels it shows (LevelTracker)
+// and a filter of `length` samples.
+std::vector<KeyingRun> SliceStretch(const BasebandHistory &history, double rate, int length);

@@ -52,7 +52,8 @@ Split splitInTwo(std::vector<double> values)
         lowSum += logs[i - 1];
         const double lowMean = lowSum / double(i);
         const double highMean = (total - lowSum) / double(n - i);
-        const double score = double(i) * double(n - i) * (highMean - lowMean) * (highMean - lowMean);
+        const double score =
+            double(i) * double(n - i) * (highMean - lowMean) * (highMean - lowMean);
         if (score > bestScore) {
             bestScore = score;
             at = i;
@@ -82,8 +83,7 @@ double TimingEstimate::wordGapBoundary() const
 }
 
 std::optional<TimingEstimate> EstimateTiming(const std::deque<double> &marks,
-                                             const std::deque<double> &gaps,
-                                             double previousUnit)
+                                             const std::deque<double> &gaps, double previousUnit)
 {
     if (marks.empty() || (previousUnit <= 0 && marks.size() < 2))
         return std::nullopt;

@@ -10,14 +10,14 @@ class TMorseCodesArray;
 // The timing of a sender as seen in recent marks and gaps, in the unit the durations came in.
 struct TimingEstimate
 {
-    double unit = 0;       // one dot as sent: half the period of a dot and the gap after it
-    double dot = 0;        // typical lengths as measured
+    double unit = 0; // one dot as sent: half the period of a dot and the gap after it
+    double dot = 0;  // typical lengths as measured
     double dash = 0;
     double elementGap = 0; // the gap inside a character
     double charGap = 0;    // longer under Farnsworth spacing
     double wordGap = 0;
-    int gapClasses = 0;    // how many of character and word gaps were in view (the others
-                           // are assumed: 3 and 7 units, or 3/7 and 7/3 of the one seen)
+    int gapClasses = 0; // how many of character and word gaps were in view (the others
+                        // are assumed: 3 and 7 units, or 3/7 and 7/3 of the one seen)
 
     // Boundaries between the classes: geometric means, which suit durations that spread in
     // proportion to their length.
@@ -33,8 +33,7 @@ struct TimingEstimate
 // class of marks in view, the previous unit (or, without one, the element gap) tells whether
 // they are dots or dashes. Empty when there are too few marks to tell.
 std::optional<TimingEstimate> EstimateTiming(const std::deque<double> &marks,
-                                             const std::deque<double> &gaps,
-                                             double previousUnit);
+                                             const std::deque<double> &gaps, double previousUnit);
 
 // Decodes Morse from the durations of marks (key down, tone on) and spaces alone: each mark is
 // a dot or a dash and each space an element, character or word gap by the timing estimated

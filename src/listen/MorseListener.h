@@ -113,16 +113,16 @@ private:
     bool m_timingFound = false;
     double m_unit = 0;
     double m_charGap = 3, m_wordGap = 7;
-    double m_levelScale = 1; // what the level tracker's amplitudes are to be multiplied by
+    double m_levelScale = 1;  // what the level tracker's amplitudes are to be multiplied by
     double m_coherence = 0.5; // the belief that the tone keeps its phase between elements
     LevelTracker m_levels;
 
     SequenceDecoder m_sequence;
-    MarkSlicer m_slicer;             // element by element: the marks and spaces,
+    MarkSlicer m_slicer;              // element by element: the marks and spaces,
     MarkSpaceClassifier m_classifier; // and their text
     std::vector<KeyingRun> m_runs;
     double m_gridPosition = 0;
-    double m_lastTuning = 0; // where the pitch was last placed
+    double m_lastTuning = 0;  // where the pitch was last placed
     double m_pauseAfter = -1; // the end of the last mark before the last pause seen
     double m_replanAt = -1;   // where a pause asks for the timing to be planned afresh
     double m_timingSince = 0; // where the timing was last planned

@@ -3,8 +3,8 @@
 #include "listen/Bessel.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <numbers>
 
@@ -30,8 +30,7 @@ const double WordGapShare = std::log(0.25);
 
 // Log-likelihood of a length of d steps for a class of nominal length `nominal` steps whose
 // lengths spread log-normally by `spread`, within [low, high] times the nominal.
-void fillLengths(std::vector<double> &table, double nominal, double spread, double low,
-                 double high)
+void fillLengths(std::vector<double> &table, double nominal, double spread, double low, double high)
 {
     std::fill(table.begin(), table.end(), Impossible);
     const double norm = -std::log(spread * std::sqrt(2 * std::numbers::pi));
@@ -54,8 +53,8 @@ SequenceDecoder::SequenceDecoder(const MorseCodeTree &tree)
     : m_tree(tree), m_continue(MorseCodeTree::NodeCount), m_end(MorseCodeTree::NodeCount),
       m_branch(MorseCodeTree::NodeCount), m_dot(Ring), m_dash(Ring), m_elementGap(Ring),
       m_charGap(Ring), m_slots(Ring), m_prefix(Ring), m_before(Ring), m_position(Ring),
-      m_markScore(Ring), m_markStamp(Ring, -1),
-      m_candidateOf(3 * MorseCodeTree::NodeCount), m_stamp(3 * MorseCodeTree::NodeCount, -1)
+      m_markScore(Ring), m_markStamp(Ring, -1), m_candidateOf(3 * MorseCodeTree::NodeCount),
+      m_stamp(3 * MorseCodeTree::NodeCount, -1)
 {
     for (int n = MorseCodeTree::Root; n < MorseCodeTree::NodeCount; ++n) {
         const int below = tree.codesBelow(n);
@@ -192,22 +191,22 @@ void SequenceDecoder::step(const SequenceStep &s)
         const int longest = int(std::min<qint64>(k, m_longest));
         for (int d = 1; d <= longest; ++d) {
             const std::vector<Hypothesis> &from = m_slots[size_t((k - d) % Ring)];
-            const bool markFits = d <= longestMark && (m_dot[size_t(d)] > Impossible ||
-                                                       m_dash[size_t(d)] > Impossible);
+            const bool markFits = d <= longestMark &&
+                                  (m_dot[size_t(d)] > Impossible || m_dash[size_t(d)] > Impossible);
             for (const Hypothesis &h : from) {
                 if (h.kind == AfterMark) {
                     if (m_elementGap[size_t(d)] > Impossible)
                         propose(AfterGap, h.node,
-                                h.score + m_continue[h.node] + m_elementGap[size_t(d)],
-                                h.history, k - d, 0, false);
+                                h.score + m_continue[h.node] + m_elementGap[size_t(d)], h.history,
+                                k - d, 0, false);
                     if (m_charGap[size_t(d)] > Impossible)
                         propose(AfterGap, MorseCodeTree::Root,
                                 h.score + m_end[h.node] + CharGapShare + m_charGap[size_t(d)],
                                 h.history, k - d, h.node, false);
                     if (d == m_wordGapSteps)
                         propose(Idle, MorseCodeTree::Root,
-                                h.score + m_end[h.node] + WordGapShare + m_wordGapScore,
-                                h.history, k - d, h.node, true);
+                                h.score + m_end[h.node] + WordGapShare + m_wordGapScore, h.history,
+                                k - d, h.node, true);
                     continue;
                 }
                 if (!markFits || m_continue[h.node] == Impossible)
@@ -233,10 +232,9 @@ void SequenceDecoder::step(const SequenceStep &s)
     std::vector<Hypothesis> &slot = m_slots[here];
     slot.clear();
     if (m_candidates.size() > Beam) {
-        std::nth_element(m_candidates.begin(), m_candidates.begin() + Beam - 1, m_candidates.end(),
-                         [](const Candidate &x, const Candidate &y) {
-                             return x.hyp.score > y.hyp.score;
-                         });
+        std::nth_element(
+            m_candidates.begin(), m_candidates.begin() + Beam - 1, m_candidates.end(),
+            [](const Candidate &x, const Candidate &y) { return x.hyp.score > y.hyp.score; });
         m_candidates.resize(Beam);
     }
     double top = Impossible;

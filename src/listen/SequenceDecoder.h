@@ -17,12 +17,12 @@ struct SequenceStep
     // Running sums up to ReferenceUnits before and after the step: the baseband around a mark
     // gives the phase its tone is likely to have.
     std::complex<double> prefixBefore, prefixAfter;
-    double reach = 0;             // ReferenceUnits in baseband samples
-    double coherence = 0;         // the probability that the tone keeps its phase from one
-                                  // element to the next
-    double amplitude = 0;        // of the tone, per baseband sample
-    double noise = 0;            // variance of the sum of n baseband samples of noise, over n
-    double charGap = 3;          // the sender's character and word gaps, in units
+    double reach = 0;     // ReferenceUnits in baseband samples
+    double coherence = 0; // the probability that the tone keeps its phase from one
+                          // element to the next
+    double amplitude = 0; // of the tone, per baseband sample
+    double noise = 0;     // variance of the sum of n baseband samples of noise, over n
+    double charGap = 3;   // the sender's character and word gaps, in units
     double wordGap = 7;
 };
 
@@ -100,8 +100,8 @@ private:
     struct Candidate
     {
         Hypothesis hyp;
-        qint64 from;    // the step its last segment started at (-1: no new segment)
-        int emitted;    // a character that its last segment ended, or 0
+        qint64 from; // the step its last segment started at (-1: no new segment)
+        int emitted; // a character that its last segment ended, or 0
         bool endsWord;
     };
     struct Segment

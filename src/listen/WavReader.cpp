@@ -75,7 +75,8 @@ bool WavReader::readFormat(const QByteArray &body)
     if (tag == TagExtensible) {
         // The real encoding is the first two bytes of the sub-format GUID.
         if (body.size() < 40)
-            return fail(QStringLiteral("damaged WAV file: the extensible format chunk is too short"));
+            return fail(
+                QStringLiteral("damaged WAV file: the extensible format chunk is too short"));
         tag = le16(p + 24);
     }
 
@@ -211,7 +212,8 @@ qsizetype WavReader::read(float *out, qsizetype maxFrames)
     const qint32 channels = m_format.channels;
     switch (m_format.encoding) {
     case WavEncoding::UInt8:
-        mixDown(p, frames, channels, 1, out, [](const char *s) { return (quint8(*s) - 128) / 128.0f; });
+        mixDown(p, frames, channels, 1, out,
+                [](const char *s) { return (quint8(*s) - 128) / 128.0f; });
         break;
     case WavEncoding::Int16:
         mixDown(p, frames, channels, 2, out,

@@ -50,8 +50,7 @@ QByteArray WavFileHeader(const WavFormat &format, qint64 frames)
     return out;
 }
 
-void AppendWavSamples(QByteArray &out, const float *samples, qsizetype count,
-                      WavEncoding encoding)
+void AppendWavSamples(QByteArray &out, const float *samples, qsizetype count, WavEncoding encoding)
 {
     WavFormat one;
     one.encoding = encoding;
@@ -61,8 +60,8 @@ void AppendWavSamples(QByteArray &out, const float *samples, qsizetype count,
     char *p = out.data() + at;
     for (qsizetype i = 0; i < count; ++i, p += bytes) {
         // Integers saturate; floats may go beyond full scale, and keep what they hold.
-        const float x = encoding == WavEncoding::Float32 ? samples[i]
-                                                         : std::clamp(samples[i], -1.0f, 1.0f);
+        const float x =
+            encoding == WavEncoding::Float32 ? samples[i] : std::clamp(samples[i], -1.0f, 1.0f);
         switch (encoding) {
         case WavEncoding::UInt8:
             *p = char(quantize(x, 8) + 128);

@@ -14,8 +14,7 @@
 QByteArray WavFileHeader(const WavFormat &format, qint64 frames);
 
 // Appends `count` samples to out in the format's encoding.
-void AppendWavSamples(QByteArray &out, const float *samples, qsizetype count,
-                      WavEncoding encoding);
+void AppendWavSamples(QByteArray &out, const float *samples, qsizetype count, WavEncoding encoding);
 
 // A whole file: header and samples.
 QByteArray EncodeWav(const WavFormat &format, const std::vector<float> &interleaved);

@@ -30,7 +30,8 @@ TMorseCodesArray dictionary()
 QList<PlaybackSegment> rhythm(const QByteArray &text, double wpm, int charGap = 3, int wordGap = 7)
 {
     const qint64 unit = qRound64(1200 / wpm);
-    const PlaybackTimes times{unit, 3 * unit, unit, (charGap - 1) * unit, (wordGap - charGap) * unit};
+    const PlaybackTimes times{unit, 3 * unit, unit, (charGap - 1) * unit,
+                              (wordGap - charGap) * unit};
     return BuildPlaybackSchedule(text, false, times, dictionary());
 }
 
@@ -54,10 +55,10 @@ struct Sound
 {
     int rate = 8000;
     double pitch = 700;
-    double jitter = 0;    // every length times 1 +- this, at most
-    double fadeDb = 0;    // the tone's level swings this much ...
+    double jitter = 0;      // every length times 1 +- this, at most
+    double fadeDb = 0;      // the tone's level swings this much ...
     double fadeSeconds = 5; // ... over this period
-    double snrDb = 99;    // tone power while keyed over noise power within 3 kHz
+    double snrDb = 99;      // tone power while keyed over noise power within 3 kHz
 };
 
 // A keyed oscillator: the tone keeps its phase, its edges are 3 ms raised cosines; white
@@ -69,13 +70,15 @@ std::vector<float> synthesized(const QList<PlaybackSegment> &schedule, const Sou
     std::vector<float> out(size_t(s.rate / 2), 0.0f);
     double phase = 0;
     for (const PlaybackSegment &segment : schedule) {
-        const double seconds = segment.ms / 1000.0 * (1 + s.jitter * (2 * random.generateDouble() - 1));
+        const double seconds =
+            segment.ms / 1000.0 * (1 + s.jitter * (2 * random.generateDouble() - 1));
         const qint64 n = qint64(seconds * s.rate);
         for (qint64 i = 0; i < n; ++i) {
             double x = 0;
             if (segment.kind != PlaybackSegment::Silence) {
                 const double edge = std::min(i, n - 1 - i) / (0.003 * s.rate);
-                x = amplitude * std::sin(phase) * (edge < 1 ? 0.5 - 0.5 * std::cos(std::numbers::pi * edge) : 1);
+                x = amplitude * std::sin(phase) *
+                    (edge < 1 ? 0.5 - 0.5 * std::cos(std::numbers::pi * edge) : 1);
             }
             phase += 2 * std::numbers::pi * s.pitch / s.rate;
             out.push_back(float(x));
@@ -86,7 +89,8 @@ std::vector<float> synthesized(const QList<PlaybackSegment> &schedule, const Sou
     const double sigma =
         std::sqrt(amplitude * amplitude / 2 / std::pow(10, s.snrDb / 10) * s.rate / 6000);
     for (size_t i = 0; i < out.size(); ++i) {
-        const double fade = std::pow(10, s.fadeDb / 20 * std::sin(2 * std::numbers::pi * i / s.rate / s.fadeSeconds));
+        const double fade = std::pow(
+            10, s.fadeDb / 20 * std::sin(2 * std::numbers::pi * i / s.rate / s.fadeSeconds));
         const double u1 = random.generateDouble(), u2 = random.generateDouble();
         const double gauss = std::sqrt(-2 * std::log(1 - u1)) * std::cos(2 * std::numbers::pi * u2);
         out[i] = float(out[i] * fade + sigma * gauss);
@@ -111,7 +115,7 @@ struct Decoded
 
 // Decodes a WAV file's bytes, fed to the decoder a block at a time.
 Decoded decode(const QByteArray &wav, const TMorseCodesArray &codes,
-              MorseListener::Decisions decisions = MorseListener::Decisions::Characters)
+               MorseListener::Decisions decisions = MorseListener::Decisions::Characters)
 {
     QBuffer device;
     device.setData(wav);
@@ -153,12 +157,10 @@ void TestListenDecoder::decodes_data()
     QTest::addColumn<QByteArray>("text");
 
     const QByteArray cq = "CQ CQ DE W1AW K";
-    QTest::newRow("rendered, 8-bit 11025 Hz, 20 WPM")
-        << rendered(rhythm(cq, 20), 700) << cq;
+    QTest::newRow("rendered, 8-bit 11025 Hz, 20 WPM") << rendered(rhythm(cq, 20), 700) << cq;
     QTest::newRow("rendered, 5 WPM") << rendered(rhythm("PARIS", 5), 600) << QByteArray("PARIS");
-    QTest::newRow("rendered, 60 WPM")
-        << rendered(rhythm("THE QUICK BROWN FOX 1234567890", 60), 800)
-        << QByteArray("THE QUICK BROWN FOX 1234567890");
+    QTest::newRow("rendered, 60 WPM") << rendered(rhythm("THE QUICK BROWN FOX 1234567890", 60), 800)
+                                      << QByteArray("THE QUICK BROWN FOX 1234567890");
     QTest::newRow("rendered, Farnsworth: 25 WPM characters, gaps of 8 and 19 units")
         << rendered(rhythm(cq, 25, 8, 19), 650) << cq;
 
@@ -194,9 +196,8 @@ void TestListenDecoder::decodes_data()
     std::vector<float> slowThenFast = synthesized(rhythm("SLOW AND STEADY", 15), Sound{});
     const std::vector<float> fast = synthesized(rhythm("THEN FAST AND FASTER", 30), Sound{});
     slowThenFast.insert(slowThenFast.end(), fast.begin(), fast.end());
-    QTest::newRow("15 WPM, then 30 WPM")
-        << encoded(slowThenFast, 8000, WavEncoding::Int16)
-        << QByteArray("SLOW AND STEADY THEN FAST AND FASTER");
+    QTest::newRow("15 WPM, then 30 WPM") << encoded(slowThenFast, 8000, WavEncoding::Int16)
+                                         << QByteArray("SLOW AND STEADY THEN FAST AND FASTER");
 }
 
 void TestListenDecoder::decodes()
@@ -211,8 +212,7 @@ void TestListenDecoder::elementByElement_data()
     QTest::addColumn<QByteArray>("wav");
     QTest::addColumn<QByteArray>("text");
     const QByteArray text = "VVV DE KEYWREN TEST 73 VVV DE KEYWREN TEST 73";
-    QTest::newRow("rendered, 20 WPM")
-        << rendered(rhythm(text, 20), 700) << text;
+    QTest::newRow("rendered, 20 WPM") << rendered(rhythm(text, 20), 700) << text;
     QTest::newRow("hand-keyed +-10%, 12 dB")
         << encoded(synthesized(rhythm(text, 25), Sound{8000, 900, 0.1, 0, 5, 12}), 8000,
                    WavEncoding::Int16)
@@ -240,8 +240,8 @@ void TestListenDecoder::codeOutsideTheDictionaryIsTheUnknownSymbol()
 
 void TestListenDecoder::noiseAloneGivesNoText()
 {
-    const std::vector<float> noise = synthesized({{PlaybackSegment::Silence, 20000}},
-                                                 Sound{8000, 700, 0, 0, 5, -20});
+    const std::vector<float> noise =
+        synthesized({{PlaybackSegment::Silence, 20000}}, Sound{8000, 700, 0, 0, 5, -20});
     const Decoded d = decode(encoded(noise, 8000, WavEncoding::Int16), dictionary());
     QCOMPARE(d.text, QByteArray());
     QCOMPARE(d.status.characters, 0);
@@ -250,9 +250,9 @@ void TestListenDecoder::noiseAloneGivesNoText()
 void TestListenDecoder::statusShowsWhatWasHeard()
 {
     const QByteArray text = "VVV DE KEYWREN TEST 73 VVV DE KEYWREN TEST 73";
-    const Decoded d = decode(
-        encoded(synthesized(rhythm(text, 24), Sound{8000, 823, 0, 0, 5, -3}), 8000, WavEncoding::Float32),
-        dictionary());
+    const Decoded d = decode(encoded(synthesized(rhythm(text, 24), Sound{8000, 823, 0, 0, 5, -3}),
+                                     8000, WavEncoding::Float32),
+                             dictionary());
     QCOMPARE(d.text, text);
     QCOMPARE(d.status.characters, qint64(text.size() - text.count(' ')));
     QVERIFY2(std::abs(d.status.pitch - 823) < 1, qPrintable(QString::number(d.status.pitch)));

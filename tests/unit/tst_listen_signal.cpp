@@ -34,9 +34,10 @@ std::vector<float> keyedTone(double rate, double pitch, double seconds, double a
     QRandomGenerator random(seed);
     std::vector<float> out(size_t(rate * seconds));
     for (size_t n = 0; n < out.size(); ++n) {
-        const double tone = keyed(qint64(n), qint64(rate * 0.06))
-                                ? amplitude * std::sin(2 * std::numbers::pi * pitch * double(n) / rate)
-                                : 0;
+        const double tone =
+            keyed(qint64(n), qint64(rate * 0.06))
+                ? amplitude * std::sin(2 * std::numbers::pi * pitch * double(n) / rate)
+                : 0;
         out[n] = float(tone + sigma * gaussian(random));
     }
     return out;
@@ -138,7 +139,8 @@ void TestListenSignal::basebandKeepsTheToneAndDropsItsNeighbours()
         const double rate = 8000;
         std::vector<float> tone(static_cast<size_t>(rate));
         for (size_t n = 0; n < tone.size(); ++n)
-            tone[n] = float(0.3 * std::sin(2 * std::numbers::pi * (700 + offset) * double(n) / rate));
+            tone[n] =
+                float(0.3 * std::sin(2 * std::numbers::pi * (700 + offset) * double(n) / rate));
         Downconverter down(rate);
         down.setFrequency(700);
         std::vector<std::complex<float>> out;
@@ -157,7 +159,8 @@ void TestListenSignal::levelsOfToneAndNoise()
     const BasebandHistory history = keyedBaseband(500, 20, 0.2, 0.25, 0);
     LevelTracker levels(500);
     levels.process(history, 30);
-    QVERIFY2(std::abs(levels.noise() / 0.25 - 1) < 0.1, qPrintable(QString::number(levels.noise())));
+    QVERIFY2(std::abs(levels.noise() / 0.25 - 1) < 0.1,
+             qPrintable(QString::number(levels.noise())));
     QVERIFY2(std::abs(levels.amplitude() / 0.2 - 1) < 0.15,
              qPrintable(QString::number(levels.amplitude())));
 }

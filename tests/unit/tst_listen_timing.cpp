@@ -16,10 +16,10 @@ const QByteArray Dictionary = QByteArrayLiteral("A .-\nB -...\nC -.-.\nD -..\nE 
 struct Sending
 {
     double wpm = 20;
-    double wpmEnd = 0;      // speed at the end (0: constant)
-    double spacing = 1;     // character and word gaps stretched by this (Farnsworth)
-    double jitter = 0;      // every duration times 1 +- this, at most
-    double markExtra = 0;   // added to every mark and taken from every gap, in units
+    double wpmEnd = 0;    // speed at the end (0: constant)
+    double spacing = 1;   // character and word gaps stretched by this (Farnsworth)
+    double jitter = 0;    // every duration times 1 +- this, at most
+    double markExtra = 0; // added to every mark and taken from every gap, in units
 };
 
 // Durations in milliseconds, marks positive and spaces negative, of `text` keyed as `how`.
@@ -143,8 +143,8 @@ void TestListenTiming::estimate_data()
         << QList<double>{300, 300, 300} << QList<double>{100, 300} << 100.0 << 100.0 << 300.0
         << 700.0;
     QTest::newRow("Farnsworth: gaps of 6 and 14 units learnt, not assumed")
-        << marks20 << QList<double>{60, 360, 60, 840, 60, 360, 60, 60, 360} << 0.0 << 60.0
-        << 360.0 << 840.0;
+        << marks20 << QList<double>{60, 360, 60, 840, 60, 360, 60, 60, 360} << 0.0 << 60.0 << 360.0
+        << 840.0;
     QTest::newRow("a pause of a minute does not pull the word gap")
         << marks20 << QList<double>{60, 180, 60, 420, 60, 180, 420, 60, 180, 60000, 180} << 0.0
         << 60.0 << 180.0 << 420.0;
@@ -158,9 +158,9 @@ void TestListenTiming::estimate()
     QFETCH(double, unit);
     QFETCH(double, charGap);
     QFETCH(double, wordGap);
-    const std::optional<TimingEstimate> e = EstimateTiming(
-        std::deque<double>(marks.begin(), marks.end()), std::deque<double>(gaps.begin(), gaps.end()),
-        previousUnit);
+    const std::optional<TimingEstimate> e =
+        EstimateTiming(std::deque<double>(marks.begin(), marks.end()),
+                       std::deque<double>(gaps.begin(), gaps.end()), previousUnit);
     QVERIFY(e);
     QCOMPARE(e->unit, unit);
     QCOMPARE(e->charGap, charGap);

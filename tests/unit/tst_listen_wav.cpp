@@ -66,7 +66,8 @@ QByteArray riff(const QByteArray &chunks)
 }
 
 // All the samples a reader gives, read a few frames at a time; empty after an error.
-std::vector<float> readAll(const QByteArray &file, QString *error = nullptr, bool sequential = false)
+std::vector<float> readAll(const QByteArray &file, QString *error = nullptr,
+                           bool sequential = false)
 {
     QBuffer buffer;
     buffer.setData(file);
@@ -182,13 +183,14 @@ void TestListenWav::otherChunksAreSkipped()
 void TestListenWav::extensibleFormatIsRead()
 {
     // WAVE_FORMAT_EXTENSIBLE with the float sub-format: the tag is in the GUID's first bytes.
-    const QByteArray body = le(0xFFFE, 2) + le(1, 2) + le(44100, 4) + le(44100 * 4, 4) +
-                            le(4, 2) + le(32, 2) + le(22, 2) + le(32, 2) + le(4, 4) + le(3, 2) +
+    const QByteArray body = le(0xFFFE, 2) + le(1, 2) + le(44100, 4) + le(44100 * 4, 4) + le(4, 2) +
+                            le(32, 2) + le(22, 2) + le(32, 2) + le(4, 4) + le(3, 2) +
                             QByteArray::fromHex("000000001000800000aa00389b71");
     float value = -0.25f;
     quint32 bits;
     std::memcpy(&bits, &value, 4);
-    const std::vector<float> samples = readAll(riff(chunk("fmt ", body) + chunk("data", le(bits, 4))));
+    const std::vector<float> samples =
+        readAll(riff(chunk("fmt ", body) + chunk("data", le(bits, 4))));
     QCOMPARE(samples.size(), size_t(1));
     QCOMPARE(samples[0], -0.25f);
 }
@@ -206,19 +208,19 @@ void TestListenWav::refused_data()
     QTest::newRow("no data chunk") << riff(fmt16) << "truncated WAV file: no data chunk";
     QTest::newRow("data chunk longer than the file")
         << riff(fmt16 + "data" + le(1000, 4) + QByteArray(10, '\0')) << "truncated WAV file";
-    QTest::newRow("data before the format") << riff(chunk("data", QByteArray(4, '\0')))
-                                            << "damaged WAV file";
+    QTest::newRow("data before the format")
+        << riff(chunk("data", QByteArray(4, '\0'))) << "damaged WAV file";
     QTest::newRow("ADPCM") << riff(formatChunk(2, 1, 8000, 4) + chunk("data", "")) << "encoding 2";
-    QTest::newRow("12-bit integers") << riff(formatChunk(1, 1, 8000, 12) + chunk("data", ""))
-                                     << "12-bit integer";
+    QTest::newRow("12-bit integers")
+        << riff(formatChunk(1, 1, 8000, 12) + chunk("data", "")) << "12-bit integer";
     QTest::newRow("64-bit float") << riff(formatChunk(3, 1, 8000, 64) + chunk("data", ""))
                                   << "64-bit float";
-    QTest::newRow("three channels") << riff(formatChunk(1, 3, 8000, 16) + chunk("data", ""))
-                                    << "3 channels";
-    QTest::newRow("rate below 4 kHz") << riff(formatChunk(1, 1, 3999, 16) + chunk("data", ""))
-                                      << "3999 Hz";
-    QTest::newRow("rate above 192 kHz") << riff(formatChunk(1, 1, 192001, 16) + chunk("data", ""))
-                                        << "192001 Hz";
+    QTest::newRow("three channels")
+        << riff(formatChunk(1, 3, 8000, 16) + chunk("data", "")) << "3 channels";
+    QTest::newRow("rate below 4 kHz")
+        << riff(formatChunk(1, 1, 3999, 16) + chunk("data", "")) << "3999 Hz";
+    QTest::newRow("rate above 192 kHz")
+        << riff(formatChunk(1, 1, 192001, 16) + chunk("data", "")) << "192001 Hz";
 }
 
 void TestListenWav::refused()

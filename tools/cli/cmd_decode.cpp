@@ -41,104 +41,112 @@ void printStatus(const ListenStatus &s)
     else if (s.wpm <= 0)
         std::fprintf(stderr, "%6.0f s  pitch %.1f Hz  timing not known yet\n", second, s.pitch);
     else
-        std::fprintf(stderr, "%6.0f s  pitch %.1f Hz  level %.1f dB  noise %.1f dB  speed %.1f WPM\n",
+        std::fprintf(stderr,
+                     "%6.0f s  pitch %.1f Hz  level %.1f dB  noise %.1f dB  speed %.1f WPM\n",
                      second, s.pitch, s.levelDb, s.noiseDb, s.wpm);
+}
+
+// One line, written over: how far the decoding is.
+void printProgress(double seconds, double total)
+{
+    const QString line = total > 0 ? QStringLiteral("decoding %1 of %2 (%3%)")
+                                         .arg(clock(seconds), clock(total))
+                                         .arg(int(100 * seconds / total))
+                                   : QStringLiteral("decoding %1").arg(clock(seconds));
+    std::fprintf(stderr, "\r%s", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+int runDecode(const QStringList &args)
+{
+    QString dictionaryPath, inputPath;
+    bool verbose = false;
+    // Decisions on each element alone, as classic decoders take them (for comparison).
+    MorseListener::Decisions decisions = MorseListener::Decisions::Characters;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == QLatin1String("--verbose")) {
+            verbose = true;
+        } else if (a == QLatin1String("--elements")) {
+            decisions = MorseListener::Decisions::Elements;
+        } else if (a == QLatin1String("--dictionary")) {
+            if (i + 1 >= args.size())
+                return CliFail(QStringLiteral("option --dictionary needs a value"));
+            dictionaryPath = args[++i];
+        } else if (a.startsWith(QLatin1String("--")) || !inputPath.isEmpty()) {
+            return CliFail(QStringLiteral("unexpected argument \"%1\"").arg(a));
+        } else {
+            inputPath = a;
+        }
+    }
+    if (dictionaryPath.isEmpty() || inputPath.isEmpty())
+        return CliFail(QStringLiteral("--dictionary FILE and INPUT.wav are required"));
+    if (!QFileInfo(dictionaryPath).isFile())
+        return CliFail(QStringLiteral("no dictionary file \"%1\"").arg(dictionaryPath));
+    TMorseCodesArray dictionary;
+    try {
+        LoadDictionaryFile(dictionary, dictionaryPath);
+    } catch (const KeywrenError &e) {
+        return CliFail(e.message());
+    }
+
+    QFile file(inputPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return CliFail(QStringLiteral("cannot open \"%1\": %2").arg(inputPath, file.errorString()));
+    WavReader reader(&file);
+    if (!reader.open())
+        return CliFail(QStringLiteral("%1: %2").arg(inputPath, reader.errorString()));
+
+    const double rate = reader.format().sampleRate;
+    const double total = reader.frameCount() >= 0 ? reader.frameCount() / rate : 0;
+    MorseListener listener(dictionary, ParamTable::DefaultValue(prmUnknownSymbol).toUtf8(), rate,
+                           decisions);
+    // Progress on a terminal; when the text goes to the same terminal it waits for the
+    // end, or the progress line would write over it.
+    const bool progress = !verbose && isatty(fileno(stderr));
+    const bool holdText = progress && isatty(fileno(stdout));
+    QByteArray held;
+    QElapsedTimer sinceProgress; // invalid until the first report, which comes at once
+    double nextReport = 1;
+    std::vector<float> block(size_t(std::max(1024.0, rate / 10))); // a tenth of a second
+    for (;;) {
+        const qsizetype n = reader.read(block.data(), qsizetype(block.size()));
+        if (n < 0)
+            return CliFail(QStringLiteral("%1: %2").arg(inputPath, reader.errorString()));
+        if (n == 0)
+            break;
+        listener.push(block.data(), n);
+        if (holdText)
+            held += listener.takeText();
+        else
+            CliWrite(listener.takeText());
+        const ListenStatus status = listener.status();
+        if (verbose && status.seconds >= nextReport) {
+            printStatus(status);
+            nextReport = std::floor(status.seconds) + 1;
+        }
+        if (progress && (!sinceProgress.isValid() || sinceProgress.elapsed() >= 250)) {
+            sinceProgress.restart();
+            printProgress(status.seconds, total);
+        }
+    }
+    listener.finish();
+    if (progress)
+        std::fputs("\r\033[K", stderr);
+    CliWrite(held + listener.takeText());
+
+    const ListenStatus status = listener.status();
+    if (status.pitch > 0)
+        std::fprintf(stderr, "pitch %.0f Hz, speed %.1f WPM, %lld characters\n", status.pitch,
+                     listener.averageWpm(), static_cast<long long>(status.characters));
+    else
+        std::fprintf(stderr, "no tone found, 0 characters\n");
+    return 0;
 }
 
 } // namespace
 
-static CliCommand cmd(
-    "decode",
-    "decode --dictionary FILE [--verbose] [--elements] INPUT.wav   decode the Morse heard in a "
-    "WAV file",
-    [](const QStringList &args) -> int {
-        QString dictionaryPath, inputPath;
-        bool verbose = false;
-        // Decisions on each element alone, as classic decoders take them (for comparison).
-        MorseListener::Decisions decisions = MorseListener::Decisions::Characters;
-        for (qsizetype i = 0; i < args.size(); ++i) {
-            const QString &a = args[i];
-            if (a == QLatin1String("--verbose")) {
-                verbose = true;
-            } else if (a == QLatin1String("--elements")) {
-                decisions = MorseListener::Decisions::Elements;
-            } else if (a == QLatin1String("--dictionary")) {
-                if (i + 1 >= args.size())
-                    return CliFail(QStringLiteral("option --dictionary needs a value"));
-                dictionaryPath = args[++i];
-            } else if (a.startsWith(QLatin1String("--")) || !inputPath.isEmpty()) {
-                return CliFail(QStringLiteral("unexpected argument \"%1\"").arg(a));
-            } else {
-                inputPath = a;
-            }
-        }
-        if (dictionaryPath.isEmpty() || inputPath.isEmpty())
-            return CliFail(QStringLiteral("--dictionary FILE and INPUT.wav are required"));
-        if (!QFileInfo(dictionaryPath).isFile())
-            return CliFail(QStringLiteral("no dictionary file \"%1\"").arg(dictionaryPath));
-        TMorseCodesArray dictionary;
-        try {
-            LoadDictionaryFile(dictionary, dictionaryPath);
-        } catch (const KeywrenError &e) {
-            return CliFail(e.message());
-        }
-
-        QFile file(inputPath);
-        if (!file.open(QIODevice::ReadOnly))
-            return CliFail(QStringLiteral("cannot open \"%1\": %2").arg(inputPath, file.errorString()));
-        WavReader reader(&file);
-        if (!reader.open())
-            return CliFail(QStringLiteral("%1: %2").arg(inputPath, reader.errorString()));
-
-        const double rate = reader.format().sampleRate;
-        const double total = reader.frameCount() >= 0 ? reader.frameCount() / rate : 0;
-        MorseListener listener(dictionary, ParamTable::DefaultValue(prmUnknownSymbol).toUtf8(),
-                               rate, decisions);
-        // Progress on a terminal; when the text goes to the same terminal it waits for the
-        // end, or the progress line would write over it.
-        const bool progress = !verbose && isatty(fileno(stderr));
-        const bool holdText = progress && isatty(fileno(stdout));
-        QByteArray held;
-        QElapsedTimer sinceProgress; // invalid until the first report, which comes at once
-        double nextReport = 1;
-        std::vector<float> block(size_t(std::max(1024.0, rate / 10))); // a tenth of a second
-        for (;;) {
-            const qsizetype n = reader.read(block.data(), qsizetype(block.size()));
-            if (n < 0)
-                return CliFail(QStringLiteral("%1: %2").arg(inputPath, reader.errorString()));
-            if (n == 0)
-                break;
-            listener.push(block.data(), n);
-            if (holdText)
-                held += listener.takeText();
-            else
-                CliWrite(listener.takeText());
-            const ListenStatus status = listener.status();
-            if (verbose && status.seconds >= nextReport) {
-                printStatus(status);
-                nextReport = std::floor(status.seconds) + 1;
-            }
-            if (progress && (!sinceProgress.isValid() || sinceProgress.elapsed() >= 250)) {
-                sinceProgress.restart();
-                const QString line = total > 0
-                                         ? QStringLiteral("decoding %1 of %2 (%3%)")
-                                               .arg(clock(status.seconds), clock(total))
-                                               .arg(int(100 * status.seconds / total))
-                                         : QStringLiteral("decoding %1").arg(clock(status.seconds));
-                std::fprintf(stderr, "\r%s", line.toLocal8Bit().constData());
-                std::fflush(stderr);
-            }
-        }
-        listener.finish();
-        if (progress)
-            std::fputs("\r\033[K", stderr);
-        CliWrite(held + listener.takeText());
-
-        const ListenStatus status = listener.status();
-        if (status.pitch > 0)
-            std::fprintf(stderr, "pitch %.0f Hz, speed %.1f WPM, %lld characters\n", status.pitch,
-                         listener.averageWpm(), static_cast<long long>(status.characters));
-        else
-            std::fprintf(stderr, "no tone found, 0 characters\n");
-        return 0;
-    });
+static CliCommand cmd("decode",
+                      "decode --dictionary FILE [--verbose] [--elements] INPUT.wav   decode the "
+                      "Morse heard in a WAV file",
+                      runDecode);
