@@ -11,7 +11,6 @@
 #include "listen/SequenceDecoder.h"
 
 #include <QByteArray>
-#include <deque>
 #include <memory>
 
 // What the decoder hears at the moment.
@@ -35,10 +34,13 @@ struct ListenStatus
 // 4. the noise and the tone's level are tracked (LevelTracker);
 // 5. a Viterbi search over marks, gaps and the dictionary's codes decodes the baseband on a
 //    grid that follows the sender's unit (SequenceDecoder). It runs a second behind, so the
-//    levels it uses are centred on what it decodes. The unit and the character and word gaps
-//    are estimated from the marks it has decoded (EstimateTiming), so they stay right at
-//    signal-to-noise ratios where marks cut by a threshold would not; the first unit is the
-//    one under which the first seconds decode most likely.
+//    levels it uses are centred on what it decodes.
+// The decoder follows the sender (MorseListenerFollow.cpp): the first unit is the one under
+// which the first seconds decode most likely, and so is the unit after every pause; in
+// between, the unit and the character and word gaps come from the marks already decoded
+// (EstimateTiming), which stay right at signal-to-noise ratios where marks cut by a threshold
+// would not; the decoded marks also calibrate the tone's level, show whether the tone keeps
+// its phase from element to element, and place the pitch again every few seconds.
 // The first seconds wait until the pitch and the timing are known, so the start decodes as
 // well as the rest.
 class MorseListener
@@ -65,7 +67,7 @@ public:
     // none before the first word or after the last.
     QByteArray takeText();
     ListenStatus status() const;
-    // The speed averaged over all marks (0 without any).
+    // The speed averaged over the time decoded (0 before any).
     double averageWpm() const;
 
 private:

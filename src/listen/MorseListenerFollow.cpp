@@ -73,13 +73,17 @@ void MorseListener::planTiming(const BasebandHistory &stretch)
     // With a clean tone many units let every mark fit and score alike; the characters decoded
     // with the best of them measure the unit exactly. Without marks enough to tell, the unit
     // stays as it was.
-    const double before = m_unit;
+    const double before = m_unit > 0 ? m_unit : 0.06 * m_basebandRate;
+    if (!(bestUnit > 0)) {
+        m_unit = before;
+        return;
+    }
     m_unit = bestUnit;
     for (int pass = 0; pass < 2; ++pass) {
         SequenceDecoder trial(m_tree);
         decodeStretch(trial, stretch, m_basebandRate, m_unit, levels);
         if (trial.recentMarks(double(stretch.end()), PlanMarks).size() < PlanMarks) {
-            m_unit = before > 0 ? before : 0.06 * m_basebandRate;
+            m_unit = before;
             return;
         }
         followTiming(trial, double(stretch.end()), 1);

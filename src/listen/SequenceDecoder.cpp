@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <numbers>
 
@@ -21,25 +20,31 @@ constexpr double BeamWidth = 40;
 // How much the lengths of marks and of the gaps inside characters spread around their
 // nominal lengths (in the logarithm): hand-keyed timing, and the unit's estimate.
 constexpr double Spread = 0.12;
+// The longest mark looked for: a dash half as long again as the sender's, in steps.
+constexpr int LongestMark = 3 * R * 3 / 2;
 // The prior probability of what lies outside the dictionary: a code it lacks.
 const double OffTree = std::log(1e-4);
 // Gaps between characters and words: their shares, and how their lengths spread.
 const double CharGapShare = std::log(0.75);
-constexpr double GapSpread = 0.3;
 const double WordGapShare = std::log(0.25);
+constexpr double GapSpread = 0.3;
 
 // Log-likelihood of a length of d steps for a class of nominal length `nominal` steps whose
-// lengths spread log-normally by `spread`, within [low, high] times the nominal.
+// lengths spread log-normally by `spread`.
+double logNormal(double d, double nominal, double spread)
+{
+    const double z = std::log(d / nominal) / spread;
+    return -std::log(spread * std::sqrt(2 * std::numbers::pi)) - std::log(d) - z * z / 2;
+}
+
+// The same for every length of a table within [low, high] times the nominal.
 void fillLengths(std::vector<double> &table, double nominal, double spread, double low, double high)
 {
     std::fill(table.begin(), table.end(), Impossible);
-    const double norm = -std::log(spread * std::sqrt(2 * std::numbers::pi));
     const int first = std::max(1, int(std::ceil(low * nominal)));
     const int last = std::min(int(table.size()) - 1, int(std::floor(high * nominal)));
-    for (int d = first; d <= last; ++d) {
-        const double z = std::log(d / nominal) / spread;
-        table[size_t(d)] = norm - std::log(double(d)) - z * z / 2;
-    }
+    for (int d = first; d <= last; ++d)
+        table[size_t(d)] = logNormal(d, nominal, spread);
 }
 
 double logOf(double p)
@@ -81,7 +86,7 @@ SequenceDecoder::SequenceDecoder(const MorseCodeTree &tree)
         }
     }
     fillLengths(m_dot, R, Spread, 0.5, 2.0);
-    fillLengths(m_dash, 3 * R, Spread, 0.6, 1.5);
+    fillLengths(m_dash, 3 * R, Spread, 0.6, double(LongestMark) / (3 * R));
     fillLengths(m_elementGap, R, Spread, 0.3, 2.6);
 }
 
@@ -128,20 +133,17 @@ void SequenceDecoder::updateGapModel(const SequenceStep &s)
     // silence follows is free, so pauses of any length are word gaps too.
     const double boundary = std::sqrt(charGap * wordGap) * R;
     fillLengths(m_charGap, charGap * R, GapSpread, 1.4 / charGap, 1.3 * boundary / (charGap * R));
-    auto logNormal = [](double d, double nominal) {
-        const double z = std::log(d / nominal) / GapSpread;
-        return -std::log(GapSpread * std::sqrt(2 * std::numbers::pi)) - std::log(d) - z * z / 2;
-    };
     m_wordGapSteps = int(std::ceil(boundary));
     for (int d = int(charGap * R); d < int(std::ceil(boundary)); ++d) {
-        if (WordGapShare + logNormal(d, wordGap * R) >= CharGapShare + logNormal(d, charGap * R)) {
+        if (WordGapShare + logNormal(d, wordGap * R, GapSpread) >=
+            CharGapShare + logNormal(d, charGap * R, GapSpread)) {
             m_wordGapSteps = d;
             break;
         }
     }
-    m_wordGapScore = logNormal(m_wordGapSteps, wordGap * R);
-    m_longest = std::min(Ring - 1, std::max({int(std::floor(1.5 * 3 * R)),
-                                             int(std::floor(1.3 * boundary)), m_wordGapSteps}));
+    m_wordGapScore = logNormal(m_wordGapSteps, wordGap * R, GapSpread);
+    m_longest = std::min(Ring - 1,
+                         std::max({LongestMark, int(std::floor(1.3 * boundary)), m_wordGapSteps}));
 }
 
 void SequenceDecoder::propose(Kind kind, int node, double score, qint64 history, qint64 from,
@@ -175,7 +177,7 @@ void SequenceDecoder::step(const SequenceStep &s)
     } else {
         // Scores of a mark that ends here, by its length; worked out for the lengths that some
         // hypothesis can end a mark with.
-        const int longestMark = int(std::min<qint64>(k, qint64(std::floor(1.5 * 3 * R))));
+        const int longestMark = int(std::min<qint64>(k, LongestMark));
         auto markScore = [&](int d) {
             double &score = m_markScore[size_t(d)];
             if (m_markStamp[size_t(d)] != k) {

@@ -7,20 +7,6 @@
 
 namespace {
 
-void put16(QByteArray &out, quint16 v)
-{
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
-
-void put32(QByteArray &out, quint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
-
 // Rounds x × scale to the nearest integer within the signed range of `bits` bits.
 qint32 quantize(float x, int bits)
 {
@@ -33,20 +19,17 @@ qint32 quantize(float x, int bits)
 QByteArray WavFileHeader(const WavFormat &format, qint64 frames)
 {
     const quint32 dataBytes = quint32(frames * format.bytesPerFrame());
-    QByteArray out;
-    out.reserve(44);
-    out.append("RIFF");
-    put32(out, 36 + dataBytes);
-    out.append("WAVEfmt ");
-    put32(out, 16);
-    put16(out, format.encoding == WavEncoding::Float32 ? 3 : 1);
-    put16(out, quint16(format.channels));
-    put32(out, quint32(format.sampleRate));
-    put32(out, quint32(format.sampleRate * format.bytesPerFrame()));
-    put16(out, quint16(format.bytesPerFrame()));
-    put16(out, quint16(8 * format.bytesPerSample()));
-    out.append("data");
-    put32(out, dataBytes);
+    QByteArray out("RIFF....WAVEfmt ....................data....");
+    char *p = out.data();
+    qToLittleEndian<quint32>(36 + dataBytes, p + 4);
+    qToLittleEndian<quint32>(16, p + 16);
+    qToLittleEndian<quint16>(format.encoding == WavEncoding::Float32 ? 3 : 1, p + 20);
+    qToLittleEndian<quint16>(quint16(format.channels), p + 22);
+    qToLittleEndian<quint32>(quint32(format.sampleRate), p + 24);
+    qToLittleEndian<quint32>(quint32(format.sampleRate * format.bytesPerFrame()), p + 28);
+    qToLittleEndian<quint16>(quint16(format.bytesPerFrame()), p + 32);
+    qToLittleEndian<quint16>(quint16(8 * format.bytesPerSample()), p + 34);
+    qToLittleEndian<quint32>(dataBytes, p + 40);
     return out;
 }
 

@@ -3,43 +3,21 @@
 #include "CliCommand.h"
 
 #include "morse/MorseConversion.h"
-#include "platform/KeywrenError.h"
-
-#include <QFileInfo>
 
 namespace {
 
 int runConversion(const QStringList &args, Conversion convert)
 {
     QString dictionaryPath, inputPath;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == QLatin1String("--dictionary")) {
-            if (i + 1 >= args.size())
-                return CliFail(QStringLiteral("option --dictionary needs a value"));
-            dictionaryPath = args[++i];
-        } else if (a.startsWith(QLatin1String("--")) || !inputPath.isEmpty()) {
-            return CliFail(QStringLiteral("unexpected argument \"%1\"").arg(a));
-        } else {
-            inputPath = a;
-        }
-    }
-    if (dictionaryPath.isEmpty())
-        return CliFail(QStringLiteral("--dictionary FILE is required"));
-    // The program treats a missing dictionary as empty; here it is surely a mistake.
-    if (!QFileInfo(dictionaryPath).isFile())
-        return CliFail(QStringLiteral("no dictionary file \"%1\"").arg(dictionaryPath));
-
+    if (const int status = CliParseArguments(args, dictionaryPath, inputPath))
+        return status;
+    TMorseCodesArray dictionary;
+    if (const int status = CliLoadDictionary(dictionaryPath, dictionary))
+        return status;
     QByteArray input;
     if (!CliReadInput(inputPath, input))
         return CliFail(inputPath.isEmpty() ? QStringLiteral("cannot read standard input")
                                            : QStringLiteral("cannot read \"%1\"").arg(inputPath));
-    TMorseCodesArray dictionary;
-    try {
-        LoadDictionaryFile(dictionary, dictionaryPath);
-    } catch (const KeywrenError &e) {
-        return CliFail(e.message());
-    }
     CliWrite(convert(input, dictionary, {}));
     return 0;
 }

@@ -5,13 +5,11 @@
 #include "listen/MorseListener.h"
 #include "listen/WavReader.h"
 #include "morse/MorseDictionary.h"
-#include "platform/KeywrenError.h"
 #include "settings/ParamIds.h"
 #include "settings/ParamTable.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -60,35 +58,20 @@ void printProgress(double seconds, double total)
 int runDecode(const QStringList &args)
 {
     QString dictionaryPath, inputPath;
-    bool verbose = false;
-    // Decisions on each element alone, as classic decoders take them (for comparison).
-    MorseListener::Decisions decisions = MorseListener::Decisions::Characters;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == QLatin1String("--verbose")) {
-            verbose = true;
-        } else if (a == QLatin1String("--elements")) {
-            decisions = MorseListener::Decisions::Elements;
-        } else if (a == QLatin1String("--dictionary")) {
-            if (i + 1 >= args.size())
-                return CliFail(QStringLiteral("option --dictionary needs a value"));
-            dictionaryPath = args[++i];
-        } else if (a.startsWith(QLatin1String("--")) || !inputPath.isEmpty()) {
-            return CliFail(QStringLiteral("unexpected argument \"%1\"").arg(a));
-        } else {
-            inputPath = a;
-        }
-    }
-    if (dictionaryPath.isEmpty() || inputPath.isEmpty())
-        return CliFail(QStringLiteral("--dictionary FILE and INPUT.wav are required"));
-    if (!QFileInfo(dictionaryPath).isFile())
-        return CliFail(QStringLiteral("no dictionary file \"%1\"").arg(dictionaryPath));
+    bool verbose = false, elements = false;
+    if (const int status = CliParseArguments(
+            args, dictionaryPath, inputPath,
+            {{QLatin1String("--verbose"), &verbose}, {QLatin1String("--elements"), &elements}}))
+        return status;
+    if (inputPath.isEmpty())
+        return CliFail(QStringLiteral("INPUT.wav is required"));
     TMorseCodesArray dictionary;
-    try {
-        LoadDictionaryFile(dictionary, dictionaryPath);
-    } catch (const KeywrenError &e) {
-        return CliFail(e.message());
-    }
+    if (const int status = CliLoadDictionary(dictionaryPath, dictionary))
+        return status;
+    // --elements: decisions on each element alone, as classic decoders take them (for
+    // comparison).
+    const MorseListener::Decisions decisions =
+        elements ? MorseListener::Decisions::Elements : MorseListener::Decisions::Characters;
 
     QFile file(inputPath);
     if (!file.open(QIODevice::ReadOnly))

@@ -1,8 +1,13 @@
 // keywren-cli: the Morse workbench of Keywren from the command line.
 #include "CliCommand.h"
 
+#include "morse/MorseDictionary.h"
+#include "platform/KeywrenError.h"
+
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -23,7 +28,8 @@ void printHelp(FILE *out)
 }
 } // namespace
 
-CliCommand::CliCommand(const char *name, const char *usage, Run run) : name(name), usage(usage), run(std::move(run))
+CliCommand::CliCommand(const char *name, const char *usage, Run run)
+    : name(name), usage(usage), run(std::move(run))
 {
     registry().append(this);
 }
@@ -58,6 +64,42 @@ void CliWrite(const QByteArray &bytes)
 {
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     std::fflush(stdout);
+}
+
+int CliParseArguments(const QStringList &args, QString &dictionaryPath, QString &inputPath,
+                      const QList<std::pair<QLatin1String, bool *>> &switches)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const auto given = std::find_if(switches.begin(), switches.end(),
+                                        [&](const auto &s) { return a == s.first; });
+        if (given != switches.end()) {
+            *given->second = true;
+        } else if (a == QLatin1String("--dictionary")) {
+            if (i + 1 >= args.size())
+                return CliFail(QStringLiteral("option --dictionary needs a value"));
+            dictionaryPath = args[++i];
+        } else if (a.startsWith(QLatin1String("--")) || !inputPath.isEmpty()) {
+            return CliFail(QStringLiteral("unexpected argument \"%1\"").arg(a));
+        } else {
+            inputPath = a;
+        }
+    }
+    if (dictionaryPath.isEmpty())
+        return CliFail(QStringLiteral("--dictionary FILE is required"));
+    return 0;
+}
+
+int CliLoadDictionary(const QString &path, TMorseCodesArray &dictionary)
+{
+    if (!QFileInfo(path).isFile())
+        return CliFail(QStringLiteral("no dictionary file \"%1\"").arg(path));
+    try {
+        LoadDictionaryFile(dictionary, path);
+    } catch (const KeywrenError &e) {
+        return CliFail(e.message());
+    }
+    return 0;
 }
 
 int main(int argc, char *argv[])
