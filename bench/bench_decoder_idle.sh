@@ -4,6 +4,7 @@
 # Usage: bench/bench_decoder_idle.sh [path/to/keywren]   (default: build/release/keywren)
 # The audio driver is the harness's (SDL_AUDIODRIVER=dummy unless set); a driver name that
 # does not exist measures the program without a sound device. Per-thread figures follow.
+# BENCH_PARAMETERS="18=1" runs it with those parameter items (here: speed tracking on).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 export KEYWREN_BIN=${1:-${KEYWREN_BIN:-$here/../build/release/keywren}}
@@ -12,7 +13,8 @@ export KEYWREN_SOURCE=$here/..
 source "$here/../tests/e2e/harness.sh"
 
 SECONDS_MEASURED=${BENCH_SECONDS:-10}
-kw_start                       # the default profile starts the telegraph at once
+# The default profile starts the telegraph at once.
+kw_start ${BENCH_PARAMETERS:+"-parameters=$BENCH_PARAMETERS"}
 kw_pause 2000                  # settle: start-up work is not the idle cost
 ticks() { awk '{ print $14 + $15 }' "/proc/$KW_PID/stat"; }
 per_thread() {

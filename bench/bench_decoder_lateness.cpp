@@ -1,6 +1,7 @@
 // Decision lateness of the real decoder thread: a scripted keying run (key changes from a GUI
 // thread timer, millisecond thresholds) on TMorseThread; for every step, how late the
 // decision was taken after it fell due, and how late the step ran on the GUI thread.
+#include "morse/KeyingProtocol.h"
 #include "morse/app/TMorseThread.h"
 
 #include <QCoreApplication>
@@ -32,14 +33,12 @@ int main(int argc, char *argv[])
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
 
     KeyingState state;
-    const qint64 t0 = KeyingState::now();
-    state.OnStart = state.OffStart = state.HoldShownAt = t0;
-    state.OffActive = true;
-
+    KeyingProtocol protocol(state);
     TMorseThread thread(state);
     // Time mode 1: dot 60, dash 180, reject 400, char gap 300, word gap 500 ms.
     thread.SetParameters(QString(), QString(), 60, 180, 400, 300, 500, 100000, 100000, 1, 100, 1,
                          QStringLiteral("*"), QStringList(10));
+    protocol.start(KeyingState::now(), thread.settings());
     std::mutex mutex;
     Stats decided, ran, keyChange;
     thread.setObserver([&](const DecoderStep &step, qint64 decidedAt) {
@@ -62,17 +61,10 @@ int main(int argc, char *argv[])
     keyer.setSingleShot(true);
     QObject::connect(&keyer, &QTimer::timeout, [&] {
         const qint64 now = KeyingState::now();
-        if (!down) {
-            state.OffActive = false;
-            state.OnStart = now;
-            state.OnActive = true;
-        } else {
-            state.OnActive = false;
-            state.OnStart = now;
-            state.OffStart = now;
-            state.OffActive = true;
-            state.CharGapMark = state.WordGapMark = state.ExtOffMark = state.ExtOnMark = 0;
-        }
+        if (!down)
+            protocol.press(now);
+        else
+            protocol.release(now);
         down = !down;
         thread.wake();
         keyer.start(script[index++ % script.size()]);

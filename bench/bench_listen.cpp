@@ -14,6 +14,7 @@
 #include "listen/WavReader.h"
 #include "listen/WavWriter.h"
 #include "morse/MorseDictionary.h"
+#include "morse/TextDistance.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -293,23 +294,11 @@ int errorRate(const Options &o)
     QFile a(o.files[0]), b(o.files[1]);
     if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
         return fail("cannot read the texts");
-    const QByteArray sent = a.readAll().trimmed(), got = b.readAll().trimmed();
-    // Levenshtein distance, one row at a time.
-    std::vector<qsizetype> row(size_t(got.size() + 1));
-    for (qsizetype j = 0; j <= got.size(); ++j)
-        row[size_t(j)] = j;
-    for (qsizetype i = 1; i <= sent.size(); ++i) {
-        qsizetype diagonal = row[0];
-        row[0] = i;
-        for (qsizetype j = 1; j <= got.size(); ++j) {
-            const qsizetype above = row[size_t(j)];
-            row[size_t(j)] = std::min({above + 1, row[size_t(j - 1)] + 1,
-                                       diagonal + (sent[i - 1] == got[j - 1] ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    std::printf("%.4f %lld %lld\n", sent.isEmpty() ? 0.0 : double(row.back()) / double(sent.size()),
-                static_cast<long long>(row.back()), static_cast<long long>(sent.size()));
+    const QString sent = QString::fromUtf8(a.readAll().trimmed());
+    const QString got = QString::fromUtf8(b.readAll().trimmed());
+    const int distance = EditDistance(sent, got);
+    std::printf("%.4f %d %lld\n", sent.isEmpty() ? 0.0 : double(distance) / double(sent.size()),
+                distance, static_cast<long long>(sent.size()));
     return 0;
 }
 

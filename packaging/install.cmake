@@ -22,5 +22,8 @@ install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/packaging/keywren-launcher
 
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/${KEYWREN_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/${KEYWREN_APP_ID}.metainfo.xml
+# The release in the metadata is the project's version.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/${KEYWREN_APP_ID}.metainfo.xml.in
+               ${CMAKE_CURRENT_BINARY_DIR}/packaging/${KEYWREN_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/${KEYWREN_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

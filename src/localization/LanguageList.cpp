@@ -1,5 +1,7 @@
 #include "localization/LanguageList.h"
 
+#include <algorithm>
+
 QStringList GetLanguageSection(const QStringList &list, int k)
 {
     QStringList result;
@@ -18,6 +20,23 @@ QStringList GetLanguageSection(const QStringList &list, int k)
         }
     }
     return result;
+}
+
+QStringList JoinLanguageSections(const QList<QStringList> &sections)
+{
+    QString separator = LanguageList::Separator;
+    for (qsizetype equals = 19;; ++equals) {
+        const bool taken = std::any_of(sections.begin(), sections.end(), [&](const QStringList &s) {
+            return s.contains(separator);
+        });
+        if (!taken)
+            break;
+        separator = QStringLiteral("\\\\") + QString(equals, u'=') + QStringLiteral("\\\\");
+    }
+    QStringList list{separator};
+    for (const QStringList &section : sections)
+        list << section << separator;
+    return list;
 }
 
 void NormalizeSeparatorLines(QStringList &list)

@@ -15,6 +15,12 @@ inline const QString Separator = QStringLiteral("\\\\==================\\\\");
 // separator lines.
 QStringList GetLanguageSection(const QStringList &list, int k);
 
+// Joins sections into a language list: the separator first and after every section. The
+// separator is the standard one unless a line of the sections equals it (a list with a
+// separator of its own may hold that text); then it is the first of \\===...===\\ with 19, 20, ...
+// equals signs that no line equals, so that every section reads back exactly as it was.
+QStringList JoinLanguageSections(const QList<QStringList> &sections);
+
 // Replaces, in place, every line that contains the separator text somewhere and differs from
 // it by the separator exactly (a translator's editor may have added spaces around it).
 void NormalizeSeparatorLines(QStringList &list);

@@ -1,5 +1,6 @@
 #include "main/CommandGuard.h"
 
+#include "main/HeldKeyGuard.h"
 #include "settings/ProgramInfo.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ void ShowErrorReport(QWidget *parent, const QString &message)
     QMessageBox box(QMessageBox::Critical, ProgramInfo::ProductName, message,
                     QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    GuardAgainstHeldKeys(&box);
     box.exec();
 }
 

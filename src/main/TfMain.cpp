@@ -3,7 +3,9 @@
 #include "dialogs/app/TfmAbout.h"
 #include "main/CommandGuard.h"
 #include "morse/MorseDictionary.h"
+#include "morse/app/TMorseThread.h"
 #include "settings/app/TFormSettings.h"
+#include "sound/app/TPlayTextAsMorseThread.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -87,6 +89,18 @@ TfMain::TfMain(QWidget *parent) : QMainWindow(parent)
 
 TfMain::~TfMain()
 {
+    // The workers use the keying state and the controls: they end before any of it goes,
+    // whichever way the window is destroyed (closing stops the decoder only when the Start
+    // command is enabled).
+    if (PlayThread) {
+        PlayThread->cancel();
+        PlayThread->wait();
+    }
+    if (MorseThread) {
+        MorseThread->Stop();
+        delete MorseThread;
+        MorseThread = nullptr;
+    }
     if (s_instance == this)
         s_instance = nullptr;
 }

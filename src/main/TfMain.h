@@ -1,5 +1,6 @@
 #pragma once
 
+#include "morse/KeyingProtocol.h"
 #include "morse/KeyingState.h"
 
 #include <QMainWindow>
@@ -72,8 +73,9 @@ public:
     QAction *miBreak1 = nullptr;
     QAction *miExit = nullptr;
 
-    // Keying state shared with the decoder thread.
+    // Keying state shared with the decoder thread, changed through the keying protocol.
     KeyingState keying;
+    KeyingProtocol keyingProtocol{keying};
     TMorseThread *MorseThread = nullptr;
     TPlayTextAsMorseThread *PlayThread = nullptr;
     QString CurrentProfilePath;
@@ -101,9 +103,13 @@ public:
     void AppendWordSpace();
     void DecodeCollectedCode();
     void ShowHoldTime(const QString &text);
+    void ShowSpeed();
     // Inserts text at the end of mText and puts the caret there; the memo reads exactly as if
     // its whole text had been replaced, at a cost independent of its length.
     void AppendToMemo(const QString &text);
+    // The tracked speed at the right of the status bar, the fist figures as its tooltip; made
+    // at the first Start with speed tracking and shown only while it is on.
+    QLabel *lSpeed = nullptr;
     QList<int> KeysDown;               // virtual-key codes held, as the key preview saw them
     bool ConversionRunning = false;    // a conversion is processing events
     bool CloseAfterConversion = false; // a close asked for during a conversion
@@ -171,6 +177,11 @@ protected:
 
 private:
     void createControls();
+    // The code box shows the protocol's collected code; what else writes the box (Clear Text,
+    // a language's captions) changes the collected code, as the box once held it.
+    void takeCollectedCodeFromBox();
+    void showCollectedCode();
+    void showSpeedReadout(bool tracking);
     void createMenu();
     void installKeyPreview();
 

@@ -4,18 +4,18 @@
 
 #include "localization/UIStrings.h"
 #include "main/CommandGuard.h"
-#include "morse/ExtCommands.h"
+#include "morse/FistStatistics.h"
 #include "morse/MorseConversion.h"
 #include "morse/MorseDictionary.h"
 #include "morse/app/TMorseThread.h"
 #include "platform/AudioOutput.h"
 #include "platform/KeywrenError.h"
 #include "platform/VirtualKeys.h"
+#include "platform/app/BusyCursor.h"
 #include "platform/app/X11AutoRepeat.h"
-#include "settings/MorseTiming.h"
 #include "settings/ParamTable.h"
 #include "settings/app/ProfileStores.h"
-#include "sound/ToneImage.h"
+#include "sound/app/ToneSlots.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -47,12 +48,10 @@ public:
     explicit ConversionGuard(TfMain &window) : m_window(window)
     {
         m_window.ConversionRunning = true;
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     }
     ~ConversionGuard()
     {
         m_window.miStart->setEnabled(true);
-        QGuiApplication::restoreOverrideCursor();
         m_window.ConversionRunning = false;
         if (m_window.CloseAfterConversion) {
             m_window.CloseAfterConversion = false;
@@ -64,6 +63,7 @@ public:
 
 private:
     TfMain &m_window;
+    BusyCursor m_busy;
 };
 
 void runConversion(TfMain &window, Conversion convert)
@@ -81,8 +81,17 @@ void runConversion(TfMain &window, Conversion convert)
     const TMorseCodesArray dictionary = MorseCodes;
     const QByteArray result =
         convert(text.toUtf8(), dictionary, [] { QCoreApplication::processEvents(); });
-    window.mText->setPlainText(QString::fromUtf8(result));
-    window.mText->moveCursor(QTextCursor::End);
+    // A dictionary that holds none of the memo's characters (or is empty) would turn the text
+    // into blanks: the memo keeps its text instead.
+    if (QString::fromUtf8(result).trimmed().isEmpty() && !text.trimmed().isEmpty())
+        return;
+    // One edit of the document, so Ctrl+Z brings the text back.
+    QTextCursor cursor(window.mText->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(QString::fromUtf8(result));
+    cursor.endEditBlock();
+    window.mText->setTextCursor(cursor);
 }
 
 } // namespace
@@ -104,10 +113,9 @@ void TfMain::FormKeyDown(int key)
         leHoldLabel->setText(GetUIString(uiOn));
         iKeyClose->show();
         iKeyOpen->hide();
-        keying.OffActive = false;
-        keying.OnStart = KeyingState::now();
-        keying.OnActive = true;
-        keying.ExtOnFired = false;
+        takeCollectedCodeFromBox();
+        keyingProtocol.press(KeyingState::now());
+        showCollectedCode(); // a bounce inside a mark takes its element back
         if (MorseThread)
             MorseThread->wake();
     }
@@ -119,7 +127,6 @@ void TfMain::FormKeyUp(int key)
         return;
     const qint64 now = KeyingState::now();
     stopSideTone();
-    keying.OnActive = false;
     iKeyClose->hide();
     iKeyOpen->show();
     leHoldLabel->setText(GetUIString(uiOff));
@@ -127,21 +134,10 @@ void TfMain::FormKeyUp(int key)
     // The element is the one the press's length gives. The decoder shows it within a
     // millisecond of its threshold, but a release in that millisecond, or after the box was
     // cleared by another command, must still add the element the press reached.
-    if (MorseThread)
-        stMorseCode->setText(
-            MorseThread->ElementFor(now - keying.OnStart.load()).value_or(QString()));
-    if (!stMorseCode->text().isEmpty()) {
-        stMorseSymbol->setText(stMorseSymbol->text() + stMorseCode->text());
-        stMorseCode->clear();
-    }
-    keying.OnStart = now;
-    keying.OffStart = now;
-    keying.OffActive = true;
-    keying.ExtOffFired = false;
-    keying.CharGapMark = 0;
-    keying.WordGapMark = 0;
-    keying.ExtOffMark = 0;
-    keying.ExtOnMark = 0;
+    takeCollectedCodeFromBox();
+    keyingProtocol.release(now);
+    stMorseCode->clear();
+    showCollectedCode();
     if (MorseThread)
         MorseThread->wake();
 }
@@ -157,36 +153,23 @@ void TfMain::FocusLost()
 
 void TfMain::miStartClick()
 {
-    if (miStart->text() == GetUIString(uiStart)) {
+    // Decided by the decoder's own state: the captions come from a language file and may
+    // well be equal.
+    if (!keying.running()) {
         SetProfileStores(QString(), StoreMode::Save);
         miExtra->menuAction()->setEnabled(false);
         mText->setReadOnly(true);
         iKeyClose->hide();
         iKeyOpen->show();
-        const qint64 now = KeyingState::now();
-        keying.OnStart = now;
-        keying.OffStart = now;
-        keying.HoldShownAt = now;
         leHoldLabel->setText(GetUIString(uiOff));
         leHold->setText(QStringLiteral("0"));
         miStart->setText(GetUIString(uiStop));
-        keying.OffActive = true;
-        keying.OnActive = false;
-        keying.CharGapMark = 0;
-        keying.WordGapMark = 0;
-        keying.ExtOffMark = 0;
-        keying.ExtOnMark = 0;
 
-        QStringList overloads;
-        for (int row = prmOverloadCode1; row <= prmOverloadCommand5; ++row)
-            overloads << GetParamStr(row);
+        const DecoderSettings settings = ReadDecoderSettings(*ParamTable::instance());
+        keyingProtocol.start(KeyingState::now(), settings);
         MorseThread = new TMorseThread(keying, this);
-        const MorseTimings t = ReadMorseTimings();
-        MorseThread->SetParameters(GetParamStr(prmExtCommandOn), GetParamStr(prmExtCommandOff),
-                                   t.dot, t.dash, t.reject, t.charGap, t.wordGap, t.extOn, t.extOff,
-                                   GetParamInt(prmWaitForCompletion),
-                                   GetParamInt(prmLabelsUpdateTime), GetParamInt(prmTimeMode),
-                                   GetParamStr(prmUnknownSymbol), overloads);
+        MorseThread->SetParameters(settings);
+        showSpeedReadout(settings.SpeedTracking);
         MorseThread->setStepHandler([this](const DecoderStep &step) {
             switch (step.kind) {
             case DecoderStep::ClearCodeElement:
@@ -206,6 +189,9 @@ void TfMain::miStartClick()
                 break;
             case DecoderStep::RunExtCommand:
                 MorseThread->RunExtCommand(step.text);
+                break;
+            case DecoderStep::ShowSpeed:
+                ShowSpeed();
                 break;
             }
         });
@@ -242,8 +228,7 @@ void TfMain::miStartClick()
         stopSideTone();
     leHoldLabel->setText(GetUIString(uiOff));
     miStart->setText(GetUIString(uiStart));
-    keying.OffActive = false;
-    keying.OnActive = false;
+    keyingProtocol.stop();
     miExtra->menuAction()->setEnabled(true);
     mText->setReadOnly(false);
     if (saveError)
@@ -259,7 +244,7 @@ void TfMain::ClearCodeElement()
 void TfMain::ShowCodeElement(const QString &element, qint64 pressStart)
 {
     // A step decided just before the key went up is out of date once it runs.
-    if (keying.OnActive.load() && keying.OnStart.load() == pressStart)
+    if (keyingProtocol.isCurrentPress(pressStart))
         stMorseCode->setText(element);
 }
 
@@ -274,29 +259,61 @@ void TfMain::AppendToMemo(const QString &text)
 void TfMain::AppendWordSpace()
 {
     const QTextDocument *document = mText->document();
-    if (document->isEmpty())
-        return;
     // The last character before the document's closing paragraph separator.
-    if (document->characterAt(document->characterCount() - 2) == u' ')
-        return;
-    AppendToMemo(QStringLiteral(" "));
+    const QString end = document->isEmpty()
+                            ? QString()
+                            : QString(document->characterAt(document->characterCount() - 2));
+    const QString space = KeyingProtocol::WordSpaceAfter(end);
+    if (!space.isEmpty())
+        AppendToMemo(space);
 }
 
 void TfMain::DecodeCollectedCode()
 {
-    const QString code = stMorseSymbol->text();
-    if (code.isEmpty() || !MorseThread)
+    if (!MorseThread)
         return;
-    const QStringList commands = MatchOverloads(MorseThread->settings().OverloadList, code);
-    if (!commands.isEmpty()) {
-        for (const QString &command : commands)
-            MorseThread->RunExtCommand(command);
-        stMorseSymbol->clear();
+    takeCollectedCodeFromBox();
+    const std::optional<QString> text = keyingProtocol.decodeCollectedCode(
+        MorseCodes, [this](const QString &command) { MorseThread->RunExtCommand(command); });
+    if (text)
+        AppendToMemo(*text);
+    showCollectedCode();
+}
+
+void TfMain::ShowSpeed()
+{
+    if (!lSpeed)
+        return;
+    lSpeed->setText(keyingProtocol.speedText());
+    lSpeed->setToolTip(FistStatistics::symbols(keyingProtocol.fistFigures()));
+}
+
+void TfMain::showSpeedReadout(bool tracking)
+{
+    if (!tracking) {
+        if (lSpeed)
+            lSpeed->hide();
         return;
     }
-    const auto symbol = MorseCodes.FindSymbolByCode(code.toUtf8());
-    AppendToMemo(symbol ? QString::fromUtf8(*symbol) : MorseThread->settings().UnknownSymbol);
-    stMorseSymbol->clear();
+    if (!lSpeed) {
+        lSpeed = new QLabel(sb);
+        lSpeed->setObjectName(QStringLiteral("lSpeed"));
+        sb->addPermanentWidget(lSpeed);
+    }
+    ShowSpeed();
+    lSpeed->show();
+}
+
+void TfMain::takeCollectedCodeFromBox()
+{
+    if (stMorseSymbol->text() != keyingProtocol.collectedCode())
+        keyingProtocol.setCollectedCode(stMorseSymbol->text());
+}
+
+void TfMain::showCollectedCode()
+{
+    if (stMorseSymbol->text() != keyingProtocol.collectedCode())
+        stMorseSymbol->setText(keyingProtocol.collectedCode());
 }
 
 void TfMain::ShowHoldTime(const QString &text)

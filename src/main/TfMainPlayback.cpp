@@ -2,6 +2,8 @@
 #include "main/TfMain.h"
 
 #include "localization/UIStrings.h"
+#include "platform/app/BusyCursor.h"
+#include "settings/ParamTable.h"
 #include "settings/app/ProfileStores.h"
 #include "sound/PlaybackSchedule.h"
 #include "sound/app/TPlayTextAsMorseThread.h"
@@ -47,13 +49,12 @@ void TfMain::PlayMemo(bool isMorse)
     // ignored rather than nested, which would leave the first thread playing beyond Esc.
     if (PlayThread)
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    ScopeExit restoreCursor([] { QGuiApplication::restoreOverrideCursor(); });
+    BusyCursor busy;
     SaveSettingsWindowStore();
     miStart->setEnabled(false);
     ScopeExit enableStart([this] { miStart->setEnabled(true); });
     sb->showMessage(GetUIString(isMorse ? uiPlayingMorse : uiPlayingText));
-    const PlaybackTimes t = ReadPlaybackTimes();
+    const PlaybackTimes t = ReadPlaybackTimes(*ParamTable::instance());
     StartPlayback(mText->toPlainText().toUtf8(), isMorse, t.dot, t.dash, t.elementGap, t.charGap,
                   t.wordGap);
     sb->showMessage(GetUIString(uiOperationComplete));

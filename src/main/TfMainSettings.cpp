@@ -5,19 +5,20 @@
 #include "localization/app/Language.h"
 #include "morse/MorseDictionary.h"
 #include "platform/KeywrenError.h"
+#include "platform/app/BusyCursor.h"
 #include "settings/IniFile.h"
 #include "settings/IntegerText.h"
 #include "settings/ParamTable.h"
 #include "settings/ProfileFormat.h"
 #include "settings/ProfilePaths.h"
 #include "settings/app/ProfileStores.h"
+#include "settings/app/SharedFileDialog.h"
 #include "settings/app/SkinPicture.h"
 #include "settings/app/TFormSettings.h"
 #include "settings/app/WindowPropertyStore.h"
-#include "sound/ToneImage.h"
+#include "sound/app/ToneSlots.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -28,38 +29,23 @@
 
 namespace {
 
-// The busy cursor, restored on every way out of a load or save.
-class BusyCursor
-{
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
-
 bool isFile(const QString &path)
 {
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
-// The settings window's shared open or save dialog when it has one, otherwise a dialog of the
-// platform starting from the name chosen last. Returns the chosen file, or empty.
-QString chooseProfileFile(QWidget *parent, bool save)
+// The settings window's shared open or save dialog, which the grid's file editors and the
+// language command use too: it starts on the file it last held. Returns the chosen file, or
+// empty.
+QString chooseProfileFile(bool save)
 {
     TFormSettings *settings = TFormSettings::instance();
-    const QString name = save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1");
-    if (auto *dialog = settings ? settings->findChild<QFileDialog *>(name) : nullptr) {
-        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-            return {};
-        return dialog->selectedFiles().constFirst();
-    }
-    static QString lastName;
-    const QString chosen = save ? QFileDialog::getSaveFileName(parent, QString(), lastName)
-                                : QFileDialog::getOpenFileName(parent, QString(), lastName);
-    if (!chosen.isEmpty())
-        lastName = chosen;
-    return chosen;
+    SharedFileDialog *dialog = !settings ? nullptr
+                               : save    ? settings->SaveDialog1
+                                         : settings->OpenDialog1;
+    if (!dialog || !dialog->Execute())
+        return {};
+    return dialog->FileName;
 }
 
 } // namespace
@@ -68,7 +54,7 @@ void TfMain::ApplySettings()
 {
     ParamTable::instance()->PinFixedParameters();
     LoadCurrentWork();
-    LoadDictionary();
+    LoadDictionaryFile(MorseCodes, GetParamStr(prmDictionaryPath));
 
     const qint32 autoStart = GetParamInt(prmAutoStart);
     bool toggled = false;
@@ -77,7 +63,7 @@ void TfMain::ApplySettings()
         toggled = true;
     }
     // A running decoder is restarted so that it takes over the current parameters.
-    if (miStart->text() == GetUIString(uiStop) && !toggled) {
+    if (keying.running() && !toggled) {
         Click(miStart);
         Click(miStart);
     }
@@ -197,7 +183,7 @@ void TfMain::ResetProfile()
 
 void TfMain::ChooseAndLoadProfile(bool apply)
 {
-    const QString chosen = chooseProfileFile(this, false);
+    const QString chosen = chooseProfileFile(false);
     if (chosen.isEmpty())
         return;
     SaveCurrentWork();
@@ -206,7 +192,7 @@ void TfMain::ChooseAndLoadProfile(bool apply)
 
 void TfMain::ChooseAndSaveProfile()
 {
-    const QString chosen = chooseProfileFile(this, true);
+    const QString chosen = chooseProfileFile(true);
     if (chosen.isEmpty())
         return;
     SaveProfile(chosen);

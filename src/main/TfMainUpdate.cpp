@@ -4,6 +4,7 @@
 #include "dialogs/UpdateQuery.h"
 #include "dialogs/app/UpdateCheck.h"
 #include "localization/UIStrings.h"
+#include "main/HeldKeyGuard.h"
 
 #include <QMessageBox>
 
@@ -19,5 +20,6 @@ void TfMain::miCheckUpdateClick()
     QMessageBox box(icon, GetUIString(uiUpdateInfo), message.text, QMessageBox::Ok, this);
     // The text comes from the update server: never let it be read as rich text.
     box.setTextFormat(Qt::PlainText);
+    GuardAgainstHeldKeys(&box);
     box.exec();
 }

@@ -2,6 +2,7 @@
 #include "main/TfMain.h"
 
 #include "main/CommandGuard.h"
+#include "main/HeldKeyGuard.h"
 #include "platform/KeywrenError.h"
 #include "settings/ParamTable.h"
 #include "work/AutoSaveName.h"
@@ -154,6 +155,7 @@ void TfMain::LoadCurrentWork()
         box->setTextFormat(Qt::PlainText);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setModal(false);
+        GuardAgainstHeldKeys(box);
         box->show();
     }
 }

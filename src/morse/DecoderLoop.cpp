@@ -29,7 +29,7 @@ void DecoderLoop::run()
             // sleep below at once.
             m_woken = false;
         }
-        const qint64 now = KeyingState::now();
+        const qint64 now = m_clock ? m_clock() : KeyingState::now();
         const KeyingDecoder::Result result = m_decoder.advance(now);
         for (const DecoderStep &step : result.steps) {
             if (m_observe)
@@ -37,10 +37,17 @@ void DecoderLoop::run()
             if (!handOver(step))
                 return;
         }
+        if (m_passDone)
+            m_passDone(now);
         std::unique_lock lock(m_mutex);
-        const std::chrono::steady_clock::time_point deadline{
-            std::chrono::nanoseconds(result.nextDeadline)};
-        m_changed.wait_until(lock, deadline, [this] { return m_stop || m_woken; });
+        const auto woken = [this] { return m_stop || m_woken; };
+        if (m_clock) {
+            m_changed.wait(lock, woken);
+        } else {
+            const std::chrono::steady_clock::time_point deadline{
+                std::chrono::nanoseconds(result.nextDeadline)};
+            m_changed.wait_until(lock, deadline, woken);
+        }
     }
 }
 

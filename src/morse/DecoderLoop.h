@@ -24,11 +24,20 @@ public:
     using Notify = std::function<void()>;
     // Called on the worker for every step with the time the decision was taken.
     using Observe = std::function<void(const DecoderStep &, qint64 decidedAt)>;
+    // A clock of the caller's: stamps on the same scale as the keying state's.
+    using Clock = std::function<qint64()>;
+    // Called on the worker when a pass at `now` has handed over all of its steps.
+    using PassDone = std::function<void(qint64 now)>;
 
     DecoderLoop(KeyingState &state, const DecoderSettings &settings);
 
     void setNotify(Notify notify) { m_notify = std::move(notify); }
     void setObserver(Observe observe) { m_observe = std::move(observe); }
+    // Replaces the monotonic clock (before run()). Such a clock does not move by itself: the
+    // loop then sleeps until wake() instead of until the next deadline, and whoever moves the
+    // clock wakes it.
+    void setClock(Clock now) { m_clock = std::move(now); }
+    void setPassDone(PassDone passDone) { m_passDone = std::move(passDone); }
 
     void run();
     void wake();
@@ -46,6 +55,8 @@ private:
     KeyingDecoder m_decoder;
     Notify m_notify;
     Observe m_observe;
+    Clock m_clock;
+    PassDone m_passDone;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;

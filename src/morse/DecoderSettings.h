@@ -5,7 +5,8 @@
 #include <QtGlobal>
 
 // What the decoder thread copies at Start: thresholds in milliseconds (already scaled by the
-// time mode), the long commands and the overload pairs. Never changed while a thread runs.
+// time mode), the long commands, the overload pairs and speed tracking. Never changed while a
+// thread runs.
 struct DecoderSettings
 {
     qint64 DotTime = 500;
@@ -22,4 +23,13 @@ struct DecoderSettings
     qint32 TimeMode = 0;
     QString UnknownSymbol = QStringLiteral("*");
     QStringList OverloadList; // code 1, command 1, ... code 5, command 5
+    // Speed tracking: the sender's unit is estimated from the keying itself, starting from
+    // StartWpm; DotTime, DashTime, CharGapTime and WordGapTime are then not used.
+    bool SpeedTracking = false;
+    qint32 StartWpm = 15;
 };
+
+class ParamTable;
+
+// The decoder settings as the parameter table holds them now (rows 7, 10 to 19, 30, 40 to 52).
+DecoderSettings ReadDecoderSettings(ParamTable &table);

@@ -22,26 +22,40 @@ qint64 KeyingDecoder::msToNs(qint64 ms)
 }
 
 KeyingDecoder::KeyingDecoder(KeyingState &state, const DecoderSettings &settings)
-    : m_state(state), m_settings(settings), m_dot(msToNs(settings.DotTime)),
-      m_dash(msToNs(settings.DashTime)), m_reject(msToNs(settings.RejectTime)),
-      m_charGap(recurring(msToNs(settings.CharGapTime))),
-      m_wordGap(recurring(msToNs(settings.WordGapTime))),
-      m_extOn(recurring(msToNs(settings.ExtOnTime))),
+    : m_state(state), m_settings(settings), m_extOn(recurring(msToNs(settings.ExtOnTime))),
       m_extOff(recurring(msToNs(settings.ExtOffTime))),
       m_labels(recurring(msToNs(settings.LabelsUpdateTime)))
 {
     // A dot time of 0 or less counts as the default, as everywhere else.
     m_settings.DotTime = settings.DotTime > 0 ? settings.DotTime : DefaultDotTime;
-    m_dot = msToNs(m_settings.DotTime);
 }
 
-std::optional<QString> KeyingDecoder::ElementFor(const DecoderSettings &settings, qint64 onLengthNs)
+PressThresholds KeyingDecoder::PressThresholdsFor(const DecoderSettings &settings,
+                                                  const KeyingState &state)
 {
-    if (onLengthNs >= msToNs(settings.RejectTime))
+    const qint64 reject = msToNs(settings.RejectTime);
+    if (settings.SpeedTracking)
+        return {state.TrackedDot.load(), state.TrackedDash.load(), reject};
+    return {msToNs(settings.DotTime > 0 ? settings.DotTime : DefaultDotTime),
+            msToNs(settings.DashTime), reject};
+}
+
+GapThresholds KeyingDecoder::GapThresholdsFor(const DecoderSettings &settings,
+                                              const KeyingState &state)
+{
+    if (settings.SpeedTracking)
+        return {recurring(state.TrackedCharGap.load()), recurring(state.TrackedWordGap.load())};
+    return {recurring(msToNs(settings.CharGapTime)), recurring(msToNs(settings.WordGapTime))};
+}
+
+std::optional<QString> KeyingDecoder::ElementFor(const PressThresholds &thresholds,
+                                                 qint64 onLengthNs)
+{
+    if (onLengthNs >= thresholds.reject)
         return QString();
-    if (onLengthNs >= msToNs(settings.DashTime))
+    if (onLengthNs >= thresholds.dash)
         return QStringLiteral("-");
-    if (onLengthNs >= msToNs(settings.DotTime))
+    if (onLengthNs >= thresholds.dot)
         return QStringLiteral(".");
     return std::nullopt;
 }
@@ -66,6 +80,7 @@ bool KeyingDecoder::offPass(qint64 now, Result &result)
     }
     const qint64 d = now - start;
     m_last = d;
+    const GapThresholds gaps = GapThresholdsFor(m_settings, m_state);
     const qint64 extMark = m_state.ExtOffMark.load();
     const qint64 wordMark = m_state.WordGapMark.load();
     const qint64 charMark = m_state.CharGapMark.load();
@@ -77,15 +92,18 @@ bool KeyingDecoder::offPass(qint64 now, Result &result)
                              start + extMark + m_extOff);
         return true;
     }
-    if (d - wordMark >= m_wordGap) {
+    if (d - wordMark >= gaps.wordGap) {
         m_state.WordGapMark = d;
-        result.steps << step(DecoderStep::AppendWordSpace, {}, start, start + wordMark + m_wordGap);
+        result.steps << step(DecoderStep::AppendWordSpace, {}, start,
+                             start + wordMark + gaps.wordGap);
         return true;
     }
-    if (d - charMark >= m_charGap) {
+    if (d - charMark >= gaps.charGap) {
         m_state.CharGapMark = d;
-        result.steps << step(DecoderStep::DecodeCollectedCode, {}, start,
-                             start + charMark + m_charGap);
+        const qint64 due = start + charMark + gaps.charGap;
+        result.steps << step(DecoderStep::DecodeCollectedCode, {}, start, due);
+        if (m_settings.SpeedTracking && charMark == 0)
+            result.steps << step(DecoderStep::ShowSpeed, {}, start, due);
         return true;
     }
     return acted;
@@ -107,12 +125,13 @@ bool KeyingDecoder::onPass(qint64 now, Result &result)
                              start + extMark + m_extOn);
         return true;
     }
-    const std::optional<QString> element = ElementFor(m_settings, d);
+    const PressThresholds t = PressThresholdsFor(m_settings, m_state);
+    const std::optional<QString> element = ElementFor(t, d);
     if (!element || (start == m_shownOn && *element == m_shownElement))
         return false;
     m_shownOn = start;
     m_shownElement = *element;
-    const qint64 threshold = d >= m_reject ? m_reject : d >= m_dash ? m_dash : m_dot;
+    const qint64 threshold = d >= t.reject ? t.reject : d >= t.dash ? t.dash : t.dot;
     result.steps << step(DecoderStep::ShowCodeElement, *element, start, start + threshold);
     return true;
 }
@@ -124,14 +143,16 @@ qint64 KeyingDecoder::nextDeadline(qint64 now) const
         const qint64 start = m_state.OffStart.load();
         if (!m_settings.ExtOffCommand.isEmpty() && !m_state.ExtOffFired.load())
             next = std::min(next, start + m_state.ExtOffMark.load() + m_extOff);
-        next = std::min(next, start + m_state.WordGapMark.load() + m_wordGap);
-        next = std::min(next, start + m_state.CharGapMark.load() + m_charGap);
+        const GapThresholds gaps = GapThresholdsFor(m_settings, m_state);
+        next = std::min(next, start + m_state.WordGapMark.load() + gaps.wordGap);
+        next = std::min(next, start + m_state.CharGapMark.load() + gaps.charGap);
     }
     if (m_state.OnActive.load()) {
         const qint64 start = m_state.OnStart.load();
         if (!m_settings.ExtOnCommand.isEmpty() && !m_state.ExtOnFired.load())
             next = std::min(next, start + m_state.ExtOnMark.load() + m_extOn);
-        for (const qint64 threshold : {m_dot, m_dash, m_reject}) {
+        const PressThresholds t = PressThresholdsFor(m_settings, m_state);
+        for (const qint64 threshold : {t.dot, t.dash, t.reject}) {
             if (start + threshold > now)
                 next = std::min(next, start + threshold);
         }
@@ -166,5 +187,11 @@ KeyingDecoder::Result KeyingDecoder::advance(qint64 now)
         }
     }
     result.nextDeadline = nextDeadline(now);
+    // A character decided while tracking moves the thresholds: look again once it has run.
+    if (m_settings.SpeedTracking &&
+        std::any_of(result.steps.cbegin(), result.steps.cend(), [](const DecoderStep &s) {
+            return s.kind == DecoderStep::DecodeCollectedCode;
+        }))
+        result.nextDeadline = std::min(result.nextDeadline, now + NsPerMs);
     return result;
 }

@@ -18,11 +18,24 @@ struct DecoderStep
         DecodeCollectedCode, // end the character: decode the collected code
         ShowHoldTime,        // show `text` as the length of the interval
         RunExtCommand,       // start the program of `text`
+        ShowSpeed,           // speed tracking: show the speed and fist figures after a character
     };
     Kind kind = ClearCodeElement;
     QString text;
     qint64 interval = 0; // start stamp of the interval the step belongs to
     qint64 dueAt = 0;    // when the decision fell due (the lateness is the pass time minus this)
+};
+
+// The lengths (ns) that decide what a press gives: a dot from `dot`, a dash from `dash`,
+// nothing (rejected) from `reject`.
+struct PressThresholds
+{
+    qint64 dot, dash, reject;
+};
+// The OFF lengths (ns) at which the character and the word end; at least 1 ms.
+struct GapThresholds
+{
+    qint64 charGap, wordGap;
 };
 
 // The keying decoder as a pure state machine over the shared keying state. advance(now) takes
@@ -37,6 +50,10 @@ struct DecoderStep
 // - ON: the long-ON command (once per press) is tested first; otherwise the element due for
 //   the length (rejected, dash, dot, tested in that order) is shown when it changes.
 // - The hold time is refreshed every LabelsUpdateTime and handed over when its text changes.
+// - With speed tracking, the dot, dash, character-gap and word-gap lengths are those the keying
+//   protocol publishes in the state, every first character-gap step of an OFF interval is
+//   followed by ShowSpeed, and the decoder looks again a millisecond after a character-gap
+//   step (the character it ended has moved the thresholds).
 //
 // Thread affinity: advance() is called by one thread (the decoder's); the shared state is
 // atomic and written by the key handlers meanwhile.
@@ -54,9 +71,14 @@ public:
 
     const DecoderSettings &settings() const { return m_settings; }
 
+    // The thresholds in force: the fixed ones of the settings, or those tracked in the state.
+    static PressThresholds PressThresholdsFor(const DecoderSettings &settings,
+                                              const KeyingState &state);
+    static GapThresholds GapThresholdsFor(const DecoderSettings &settings,
+                                          const KeyingState &state);
     // The element a press of `onLengthNs` gives: "" when rejected, "-", ".", or nothing when
     // it is still shorter than a dot.
-    static std::optional<QString> ElementFor(const DecoderSettings &settings, qint64 onLengthNs);
+    static std::optional<QString> ElementFor(const PressThresholds &thresholds, qint64 onLengthNs);
 
     static qint64 msToNs(qint64 ms);
 
@@ -71,7 +93,7 @@ private:
     DecoderSettings m_settings;
     // Thresholds in nanoseconds; the recurring ones are at least 1 ms, so a zero or negative
     // threshold makes its step run at most once per millisecond instead of spinning.
-    qint64 m_dot, m_dash, m_reject, m_charGap, m_wordGap, m_extOn, m_extOff, m_labels;
+    qint64 m_extOn, m_extOff, m_labels;
 
     qint64 m_last = 0;          // the length computed by the block that ran most recently
     qint64 m_clearedOff = -1;   // OFF interval whose element box has been cleared

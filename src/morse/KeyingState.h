@@ -7,6 +7,7 @@
 // The keying state that the key handlers (GUI thread) and the decoder thread share. Every
 // field is atomic and written whole; stamps and marks are nanoseconds on the monotonic clock,
 // so a change of the wall clock can neither end an element nor fire a long-OFF command.
+// The key handlers change it only through KeyingProtocol.
 struct KeyingState
 {
     static qint64 now()
@@ -27,6 +28,13 @@ struct KeyingState
     std::atomic<qint64> ExtOnMark{0};     // ON length at the last long-ON command
     std::atomic<bool> ExtOnFired{false};  // the long-ON command ran in this ON interval
     std::atomic<bool> ExtOffFired{false}; // the long-OFF command ran in this OFF interval
+    // While speed tracking, the lengths (ns) the protocol publishes after every character:
+    // a press is a dot from TrackedDot and a dash from TrackedDash; a silence ends the
+    // character at TrackedCharGap and the word at TrackedWordGap.
+    std::atomic<qint64> TrackedDot{0};
+    std::atomic<qint64> TrackedDash{0};
+    std::atomic<qint64> TrackedCharGap{0};
+    std::atomic<qint64> TrackedWordGap{0};
 
     bool running() const { return OffActive.load() || OnActive.load(); }
 };

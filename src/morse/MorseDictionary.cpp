@@ -1,7 +1,6 @@
 #include "morse/MorseDictionary.h"
 
 #include "platform/KeywrenError.h"
-#include "settings/ParamTable.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -85,12 +84,4 @@ void LoadDictionaryFile(TMorseCodesArray &dictionary, const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw KeywrenError(QStringLiteral("Unable to open file \"%1\"").arg(path));
     dictionary.loadFromBytes(file.readAll());
-}
-
-void LoadDictionary()
-{
-    QString path = GetParamStr(prmDictionaryPath);
-    if (path.isEmpty())
-        path = QStringLiteral("Keywren.dat");
-    LoadDictionaryFile(MorseCodes, path);
 }

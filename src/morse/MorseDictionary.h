@@ -46,6 +46,3 @@ extern TMorseCodesArray MorseCodes;
 // ("Unable to open file "path""), leaving the dictionary empty.
 void LoadDictionaryFile(TMorseCodesArray &dictionary, const QString &path);
 
-// Rebuilds MorseCodes from the file named by the dictionary path parameter
-// ("Keywren.dat" when that is empty).
-void LoadDictionary();

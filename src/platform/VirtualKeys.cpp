@@ -149,3 +149,45 @@ int VirtualKeyFromKeyEvent(int qtKey, quint32 nativeVirtualKey, Qt::KeyboardModi
 #endif
     return VirtualKeyFromQtKey(qtKey, modifiers);
 }
+
+int SidedVirtualKey(quint32 nativeVirtualKey, quint32 nativeScanCode)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(nativeVirtualKey);
+    switch (nativeScanCode & 0x1FF) {
+    case 0x2A:
+        return 160; // left Shift
+    case 0x36:
+        return 161; // right Shift
+    case 0x1D:
+        return 162; // left Ctrl
+    case 0x11D:
+        return 163; // right Ctrl (extended)
+    case 0x38:
+        return 164; // left Alt
+    case 0x138:
+        return 165; // right Alt (extended)
+    default:
+        return 0;
+    }
+#else
+    Q_UNUSED(nativeScanCode);
+    switch (nativeVirtualKey) {
+    case 0xFFE1: // Shift_L
+        return 160;
+    case 0xFFE2: // Shift_R
+        return 161;
+    case 0xFFE3: // Control_L
+        return 162;
+    case 0xFFE4: // Control_R
+        return 163;
+    case 0xFFE9: // Alt_L
+        return 164;
+    case 0xFFEA: // Alt_R
+    case 0xFE03: // ISO_Level3_Shift: the right Alt key of many layouts (AltGr)
+        return 165;
+    default:
+        return 0;
+    }
+#endif
+}

@@ -13,3 +13,16 @@ int VirtualKeyFromQtKey(int qtKey, Qt::KeyboardModifiers modifiers = {});
 // mapping of the Qt key elsewhere.
 int VirtualKeyFromKeyEvent(int qtKey, quint32 nativeVirtualKey,
                            Qt::KeyboardModifiers modifiers = {});
+
+// The side-specific code of a left or right Shift, Ctrl or Alt key (VK_LSHIFT 160, VK_RSHIFT,
+// VK_LCONTROL, VK_RCONTROL, VK_LMENU, VK_RMENU 165), or 0 for any other key: keyboard paddle
+// adapters often send the two Ctrl keys. The side comes from the X11 key symbol (the native
+// virtual key there) or, on Windows, from the scan code with its extended-key bit.
+int SidedVirtualKey(quint32 nativeVirtualKey, quint32 nativeScanCode);
+
+// Whether a key with the generic code `code` and the side-specific code `sidedCode` (0 when it
+// has none) is the key chosen as `chosen`: 17 answers to either Ctrl key, 163 to the right one.
+inline bool KeyCodeMatches(int chosen, int code, int sidedCode)
+{
+    return chosen == code || (sidedCode != 0 && chosen == sidedCode);
+}

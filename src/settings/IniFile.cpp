@@ -18,6 +18,24 @@ bool isQuoted(const QString &text)
     return text.size() >= 2 && isQuote(text.front()) && text.back() == text.front();
 }
 
+// A byte-order mark inside the text (a file pasted into another) is trimmed like a blank from
+// lines, keys and values: kept, it would hide a section header until a save moved the line to
+// the top of the file.
+bool isBlank(QChar c)
+{
+    return c.isSpace() || c == QChar(0xFEFF);
+}
+
+QString trimmedBlanks(const QString &line)
+{
+    qsizetype begin = 0, end = line.size();
+    while (begin < end && isBlank(line[begin]))
+        ++begin;
+    while (end > begin && isBlank(line[end - 1]))
+        --end;
+    return line.mid(begin, end - begin);
+}
+
 } // namespace
 
 IniFile IniFile::fromBytes(const QByteArray &bytes)
@@ -33,30 +51,27 @@ IniFile IniFile::fromText(const QString &text)
     IniFile ini;
     Section *current = nullptr;
     QString body = text;
-    if (body.startsWith(QChar(0xFEFF)))
-        body.remove(0, 1);
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     body.replace(u'\r', u'\n');
     const QStringList lines = body.split(u'\n');
     for (const QString &raw : lines) {
-        const QString line = raw.trimmed();
+        const QString line = trimmedBlanks(raw);
         if (line.isEmpty())
             continue;
         if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
-            ini.m_sections.append(Section{line.mid(1, line.size() - 2), {}});
-            current = &ini.m_sections.last();
+            current = &ini.appendSection(line.mid(1, line.size() - 2));
             continue;
         }
         Line entry;
         const qsizetype eq = line.indexOf(u'=');
         if (!line.startsWith(u';') && eq > 0) {
-            entry.key = line.left(eq).trimmed();
-            entry.text = line.mid(eq + 1).trimmed();
+            entry.key = trimmedBlanks(line.left(eq));
+            entry.text = trimmedBlanks(line.mid(eq + 1));
         } else {
             entry.text = line;
         }
         if (current)
-            current->lines.append(entry);
+            appendLine(*current, entry);
         else
             ini.m_preamble.append(entry);
     }
@@ -107,18 +122,30 @@ void IniFile::save(const QString &path) const
 
 const IniFile::Section *IniFile::findSection(const QString &name) const
 {
-    for (const Section &section : m_sections)
-        if (section.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &section;
-    return nullptr;
+    const auto found = m_sectionIndex.constFind(Name{name});
+    return found == m_sectionIndex.cend() ? nullptr : &m_sections[*found];
 }
 
 const IniFile::Line *IniFile::findKey(const Section &section, const QString &key)
 {
-    for (const Line &line : section.lines)
-        if (!line.key.isEmpty() && line.key.compare(key, Qt::CaseInsensitive) == 0)
-            return &line;
-    return nullptr;
+    const auto found = section.keyIndex.constFind(Name{key});
+    return found == section.keyIndex.cend() ? nullptr : &section.lines[*found];
+}
+
+void IniFile::appendLine(Section &section, const Line &line)
+{
+    // A key that appears twice reads from its first line, as a scan from the top would.
+    if (!line.key.isEmpty() && !section.keyIndex.contains(Name{line.key}))
+        section.keyIndex.insert(Name{line.key}, section.lines.size());
+    section.lines.append(line);
+}
+
+IniFile::Section &IniFile::appendSection(const QString &name)
+{
+    if (!m_sectionIndex.contains(Name{name}))
+        m_sectionIndex.insert(Name{name}, m_sections.size());
+    m_sections.append(Section{name, {}, {}});
+    return m_sections.last();
 }
 
 bool IniFile::hasSection(const QString &section) const
@@ -152,15 +179,13 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
 {
     const QString stored = encodeValue(value);
     Section *target = const_cast<Section *>(findSection(section));
-    if (!target) {
-        m_sections.append(Section{section, {}});
-        target = &m_sections.last();
-    }
+    if (!target)
+        target = &appendSection(section);
     if (Line *line = const_cast<Line *>(findKey(*target, key))) {
         line->text = stored;
         return;
     }
-    target->lines.append(Line{key, stored});
+    appendLine(*target, Line{key, stored});
 }
 
 QStringList IniFile::sections() const
@@ -183,7 +208,7 @@ QStringList IniFile::keys(const QString &section) const
 
 QString IniFile::decodeValue(const QString &stored)
 {
-    const QString text = stored.trimmed();
+    const QString text = trimmedBlanks(stored);
     return isQuoted(text) ? text.mid(1, text.size() - 2) : text;
 }
 
@@ -195,5 +220,5 @@ QString IniFile::encodeValue(const QString &value)
     text.replace(u'\n', u' ');
     // Only a value the reading rule would strip gets the extra pair: files written this way
     // read the same with the plain rule, and every other value is written as it is.
-    return isQuoted(text.trimmed()) ? u'"' + text + u'"' : text;
+    return isQuoted(trimmedBlanks(text)) ? u'"' + text + u'"' : text;
 }

@@ -1,14 +1,16 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <optional>
 
 // The INI text of profiles, read and written by the program itself (QSettings would turn
 // backslashes, commas and ";" inside values into something else).
 //
-// Reading: lines are trimmed, blank lines skipped, lines starting with ";" are comments, a
+// Reading: lines are trimmed (of blanks and byte-order marks), blank lines skipped, lines starting with ";" are comments, a
 // UTF-8 byte-order mark is skipped. "[name]" opens a section; other lines are "key=value",
 // split at the first "=". Section and key names compare without regard to case. A value that
 // begins and ends with the same quote character (double or single) loses those two quotes.
@@ -56,15 +58,40 @@ private:
         QString key;  // empty for comments and lines that are not key=value
         QString text; // the value as stored, or the whole line for non-key lines
     };
+    // A name that hashes and compares without regard to case; it shares the text it names.
+    struct Name
+    {
+        QString text;
+        bool operator==(const Name &other) const
+        {
+            return text.compare(other.text, Qt::CaseInsensitive) == 0;
+        }
+        // Qt's seeded string hash of the case-folded text: a file crafted for collisions
+        // cannot make lookups slow.
+        friend size_t qHash(const Name &name, size_t seed = 0)
+        {
+            QVarLengthArray<char16_t, 64> folded(name.text.size());
+            for (qsizetype i = 0; i < name.text.size(); ++i)
+                folded[i] = QChar::toCaseFolded(name.text[i].unicode());
+            return qHash(QStringView(folded.data(), folded.size()), seed);
+        }
+    };
     struct Section
     {
         QString name;
         QList<Line> lines;
+        QHash<Name, qsizetype> keyIndex; // key -> its first line
     };
 
     const Section *findSection(const QString &name) const;
     static const Line *findKey(const Section &section, const QString &key);
+    static void appendLine(Section &section, const Line &line);
+    Section &appendSection(const QString &name);
 
     QList<Line> m_preamble; // lines before the first section, kept as they are
     QList<Section> m_sections;
+    // Name -> the first section of that name. With the key index of each section, a lookup
+    // costs the same in a file of thousands of keys, so reading or writing a whole profile
+    // stays linear in its size.
+    QHash<Name, qsizetype> m_sectionIndex;
 };

@@ -30,5 +30,16 @@ struct MorseTimings
     qint64 extOff = 0;
 };
 
+// Standard timing at `wpm` words per minute (one unit is 1200 / wpm ms): a dot of 1 unit, a
+// dash of 3, 1 unit after each element, 3 between characters and 7 between words, as rows 11
+// to 15 give it to playback in milliseconds (row 13, the element gap, 1 unit; row 14 the
+// character gap beyond the element gap; row 15 the word gap beyond both). With an overall
+// speed below `wpm` (Farnsworth), the characters keep their speed and the gaps between
+// characters and words stretch so that "PARIS " takes as long as at the overall speed.
+// Lengths are rounded to whole milliseconds.
+MorseTimings StandardTimings(int wpm, int overallWpm);
+
+class ParamTable;
+
 // Reads rows 10 to 17 of the parameter table and scales them by the time mode.
-MorseTimings ReadMorseTimings();
+MorseTimings ReadMorseTimings(ParamTable &table);

@@ -5,7 +5,8 @@
 // Constants that name the program to the outside world.
 namespace ProgramInfo {
 inline const QString ProductName = QStringLiteral("Keywren");
-inline const QString ProgramVersion = QStringLiteral("1.24.6");
+// The project's version, given by the build (the one place it is written down).
+inline const QString ProgramVersion = QStringLiteral(KEYWREN_VERSION);
 // The program's web page: the about box links to it and the language lists quote it.
 inline const QString WebAddress = QStringLiteral("https://keywren.net");
 // The update server's host; the update check builds its URL from it.

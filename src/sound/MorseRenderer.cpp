@@ -15,12 +15,9 @@ QByteArray RenderPlaybackWav(const QList<PlaybackSegment> &schedule, const ToneI
 {
     // Far below where ms × 11025 could overflow 64 bits, and what one 32-bit WAV can hold.
     constexpr qint64 MaxSamples = std::numeric_limits<qint32>::max() - ToneHeaderSize;
-    qint64 totalMs = 0;
-    for (const PlaybackSegment &s : schedule) {
-        totalMs += s.ms;
-        if (totalMs > MaxSamples / ToneSampleRate * 1000)
-            throw KeywrenError(QStringLiteral("The rendered sound would be too long"));
-    }
+    const qint64 totalMs = ScheduleLength(schedule);
+    if (totalMs > MaxSamples / ToneSampleRate * 1000)
+        throw KeywrenError(QStringLiteral("The rendered sound would be too long"));
     const qint64 total = PlaybackSampleIndex(totalMs);
 
     QByteArray wav = ToneWavHeader(static_cast<qint32>(total));

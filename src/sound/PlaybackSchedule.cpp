@@ -4,6 +4,8 @@
 #include "morse/TextSteps.h"
 #include "settings/MorseTiming.h"
 
+#include <limits>
+
 namespace {
 
 class ScheduleWriter
@@ -41,9 +43,9 @@ private:
 
 } // namespace
 
-PlaybackTimes ReadPlaybackTimes()
+PlaybackTimes ReadPlaybackTimes(ParamTable &table)
 {
-    const MorseTimings t = ReadMorseTimings();
+    const MorseTimings t = ReadMorseTimings(table);
     return {t.dot, t.dash, t.reject, t.charGap, t.wordGap};
 }
 
@@ -75,8 +77,11 @@ QList<PlaybackSegment> BuildPlaybackSchedule(const QByteArray &text, bool isMors
 
 qint64 ScheduleLength(const QList<PlaybackSegment> &schedule)
 {
+    // Segments are never negative; lengths scaled from huge table values may still add up
+    // beyond 64 bits, so the sum stops at the largest value instead of wrapping.
+    constexpr qint64 Max = std::numeric_limits<qint64>::max();
     qint64 total = 0;
     for (const PlaybackSegment &s : schedule)
-        total += s.ms;
+        total = s.ms > Max - total ? Max : total + s.ms;
     return total;
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 
+class ParamTable;
 class TMorseCodesArray;
 
 // The five lengths of playback, in milliseconds.
@@ -32,7 +33,7 @@ struct PlaybackSegment
 
 // The playback times from the parameter table: the decoder's lengths (dot time ≤ 0 counts as
 // 500; dot units scaled in 64 bits, so a large product never wraps negative).
-PlaybackTimes ReadPlaybackTimes();
+PlaybackTimes ReadPlaybackTimes(ParamTable &table);
 
 // The rhythm of one playback, shared by the playback thread and the WAV renderer so both sound
 // exactly alike. Morse notation: "." and "-" are elements, a space is a word gap, every other
@@ -44,5 +45,5 @@ QList<PlaybackSegment> BuildPlaybackSchedule(const QByteArray &text, bool isMors
                                              const PlaybackTimes &times,
                                              const TMorseCodesArray &dictionary);
 
-// The total length in milliseconds.
+// The total length in milliseconds; a sum beyond 64 bits gives the largest value.
 qint64 ScheduleLength(const QList<PlaybackSegment> &schedule);

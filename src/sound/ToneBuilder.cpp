@@ -95,12 +95,13 @@ void BuildToneImage(ToneImage &slot, const QString &frequencyText, const QString
     slot = std::make_shared<const QByteArray>(MakeToneImage(frequencyText, volumeText, lengthMs));
 }
 
-ToneImageSet BuildToneImageSet()
+ToneImageSet BuildToneImageSet(ParamTable &table)
 {
-    const QString frequency = GetParamStr(prmSoundFrequency);
-    const QString volume = GetParamStr(prmSoundVolume);
-    const qint32 dot = EffectiveDotTime(GetParamInt(prmDotOnTime));
-    const qint64 dash = ScaleByTimeMode(GetParamInt(prmTimeMode), GetParamInt(prmDashOnTime), dot);
+    const QString frequency = table.GetParamStr(prmSoundFrequency);
+    const QString volume = table.GetParamStr(prmSoundVolume);
+    const MorseTimings timings = ReadMorseTimings(table);
+    const qint64 dot = timings.dot;
+    const qint64 dash = timings.dash;
     ToneImageSet set;
     BuildToneImage(set.key, frequency, volume, KeyToneLengthMs);
     BuildToneImage(set.dot, frequency, volume, dot);

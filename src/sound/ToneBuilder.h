@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+class ParamTable;
+
 // The fixed format of every tone image: 11025 samples per second, one channel, 8-bit unsigned.
 inline constexpr qint32 ToneSampleRate = 11025;
 inline constexpr qint32 ToneChannels = 1;
@@ -46,4 +48,4 @@ struct ToneImageSet
     ToneImage dot;
     ToneImage dash;
 };
-ToneImageSet BuildToneImageSet();
+ToneImageSet BuildToneImageSet(ParamTable &table);

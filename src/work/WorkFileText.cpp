@@ -13,7 +13,10 @@ QByteArray EncodeWorkText(const QString &text)
 QString DecodeWorkText(const QByteArray &bytes)
 {
     // A byte-order mark is kept as a character, so that saving writes back what was loaded.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    // Stateless: the bytes are the whole file, so a character cut off at its end is an error
+    // (U+FFFD for each of its bytes) rather than the start of a next chunk that never comes.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom |
+                                                     QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');

@@ -9,9 +9,13 @@ KW_WORK="$KW_ROOT/work"       # the current folder: dictionary, work file, autos
 mkdir -p "$KW_PROG" "$KW_WORK"
 cp "$KEYWREN_BIN" "$KW_PROG/keywren"
 cp "${KEYWREN_SOURCE:-$(dirname "${BASH_SOURCE[0]}")/../..}/resources/Keywren.dat" "$KW_WORK/"
+# A world of its own: home, XDG folders, no D-Bus session (its autolaunch would litter the home).
+export HOME="$KW_ROOT/home"
 export XDG_RUNTIME_DIR="$KW_ROOT/runtime"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export XDG_CONFIG_HOME="$KW_ROOT/config"
+export XDG_CONFIG_HOME="$KW_ROOT/config" XDG_DATA_HOME="$KW_ROOT/data" XDG_CACHE_HOME="$KW_ROOT/cache"
+export DBUS_SESSION_BUS_ADDRESS=disabled:
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
 export KEYWREN_UPDATE_URL=${KEYWREN_UPDATE_URL:-http://127.0.0.1:9/update.php}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 unset QT_QPA_PLATFORM
@@ -31,6 +35,15 @@ kw_cleanup() {
     rm -rf "$KW_ROOT"
 }
 trap kw_cleanup EXIT
+
+# A test that cannot run its checks ends with status 77: CTest reports it as skipped, and
+# under CI the run fails.
+kw_require() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "cannot test: $tool is missing (scripts/setup installs it)" >&2; exit 77; }
+    done
+}
 
 kw_fail() {
     echo "FAIL: $*" >&2
@@ -93,7 +106,62 @@ kw_start_program() {
 # There is no window manager: without the focus, keys go nowhere.
 kw_focus() {
     xdotool windowfocus --sync "$KW_WINDOW"
-    sleep 0.2
+    kw_settle
+}
+
+# Waits until the program has handled what it was sent: its GUI thread sleeps and has used
+# no CPU time over 100 ms. Fails after 10 s.
+kw_settle() {
+    [ -n "$KW_PID" ] || return 0
+    local stat=/proc/$KW_PID/task/$KW_PID/stat before after i
+    before=$(kw_thread_ticks "$stat") || return 0
+    for i in $(seq 100); do
+        sleep 0.1
+        after=$(kw_thread_ticks "$stat") || return 0
+        [ "$after" = "$before" ] && [ "$(kw_thread_state "$stat")" = S ] && return 0
+        before=$after
+    done
+    kw_fail "the program stayed busy for 10 s"
+}
+# Fields after the command name: 3 state, 14 utime, 15 stime.
+kw_thread_state() { sed 's/^.*) //' "$1" 2>/dev/null | cut -d' ' -f1; }
+kw_thread_ticks() { sed 's/^.*) //' "$1" 2>/dev/null | awk '{ print $12 + $13 }'; }
+
+kw_window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+kw_expect_window() {
+    local i
+    for i in $(seq 50); do
+        [ -n "$(kw_window_named "$1")" ] && return 0
+        sleep 0.1
+    done
+    kw_fail "no window titled \"$1\""
+}
+kw_expect_no_window() {
+    local i
+    for i in $(seq 50); do
+        [ -z "$(kw_window_named "$1")" ] && return 0
+        sleep 0.1
+    done
+    kw_fail "the window titled \"$1\" is still shown"
+}
+
+# Opens the first menu of a window's menu bar with a click near its left end, where the first
+# title is in any font; the menu's items are then chosen with the keyboard.
+kw_open_first_menu() { # window
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove $((X + 12)) $((Y + 8)) click 1
+    kw_settle
+}
+
+# The vertical centres (from the image's top) of the runs of pixels of a colour in column x of
+# an image, one a line, top first: in the settings grid, one a row-number cell of that colour.
+kw_colour_runs() { # image x colour
+    convert "$1" -crop "1x+$2+0" -depth 8 txt:- 2>/dev/null |
+        awk -v c="#$3" 'toupper($3) == c { split($1, p, "[,:]"); y = p[2] + 0
+             if (n && y == last + 1) { last = y; next }
+             if (n) print int((first + last) / 2)
+             first = last = y; n++ }
+             END { if (n) print int((first + last) / 2) }'
 }
 
 kw_key() { xdotool key --window "$KW_WINDOW" "$@"; }
@@ -130,13 +198,13 @@ kw_wait_exit() {
 }
 
 kw_screenshot() {
-    command -v import >/dev/null && import -window root "$1" 2>/dev/null || true
+    import -window root "$1" 2>/dev/null || kw_fail "no screenshot could be taken"
 }
 
 # Writes the profile beside the program: every row at its default except the given
 # "ROW=VALUE" arguments (ParameterItem r+1 holds row r).
 kw_write_profile() {
-    local defaults=(VALUE Eng "" 1 900 60 Keywren.dat "*" 13 "" 0 500 3 4 5 7 10 12 "" ""
+    local defaults=(VALUE Eng "" 1 900 60 Keywren.dat "*" 13 0 0 500 3 4 5 7 10 12 0 15
         CurrentWork.txt 120 "user_data_*.txt" YYYY_MM_DD_HH_NN_ZZZ "" "" "" "" "" "" 100 72 ""
         0 "" "" "" "" "" "" 1 "" "" "" "" "" "" "" "" "" "" "" "")
     local item

@@ -22,10 +22,9 @@ grep -qx 'Exec=keywren-launcher' "$prefix/share/applications/$app.desktop" ||
     kw_fail "the desktop entry does not run the launcher"
 grep -qx 'Icon=keywren' "$prefix/share/applications/$app.desktop" ||
     kw_fail "the desktop entry does not name the installed icon"
-if command -v appstreamcli >/dev/null; then
-    appstreamcli validate --no-net "$prefix/share/metainfo/$app.metainfo.xml" >"$KW_ROOT/as.log" 2>&1 ||
-        kw_fail "AppStream metadata invalid: $(cat "$KW_ROOT/as.log")"
-fi
+kw_require appstreamcli
+appstreamcli validate --no-net "$prefix/share/metainfo/$app.metainfo.xml" >"$KW_ROOT/as.log" 2>&1 ||
+    kw_fail "AppStream metadata invalid: $(cat "$KW_ROOT/as.log")"
 
 # Started as from a desktop menu: a fresh home, no XDG_DATA_HOME, some other current folder.
 export HOME="$KW_ROOT/home"
@@ -40,14 +39,18 @@ start_launcher() {
 }
 
 start_launcher
-kw_pause 300
 kw_close
 cmp -s "$work/Keywren.dat" "$KEYWREN_SOURCE/resources/Keywren.dat" ||
     kw_fail "the work folder was not seeded with the dictionary"
 [ -f "$work/CurrentWork.txt" ] || kw_fail "the work file is not in the work folder"
-[ -z "$(ls -A "$elsewhere")" ] || kw_fail "files were left in the folder it was started from"
-stray=$(cd "$HOME" && find . -mindepth 1 -maxdepth 1 ! -name .local ! -name .config)
-[ -z "$stray" ] || kw_fail "files scattered into the home folder: $stray"
+# The files Keywren writes (work, autosaves, profiles, dumps, the dictionary copy) are in the
+# work folder and nowhere else; what other programs leave in a home is not Keywren's.
+keywren_files() {
+    find "$@" \( -name CurrentWork.txt -o -name 'user_data_*' -o -name '*.ini' -o -name '*.lng' \
+        -o -name Keywren.dat \) -print
+}
+stray=$(keywren_files "$elsewhere" "$HOME" | grep -v "^$work/" || true)
+[ -z "$stray" ] || kw_fail "Keywren wrote files outside its work folder: $stray"
 
 # A dictionary the user has changed in the work folder is kept at the next start.
 printf 'Q --.-\r\n' >>"$work/Keywren.dat"

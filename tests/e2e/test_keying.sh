@@ -37,9 +37,8 @@ key $DASH_HOLD; pause $CHAR_GAP
 key $DOT_HOLD; pause $WORD_GAP
 
 kw_start
-kw_pause 300
 xdotool "${SCRIPT[@]}"
-kw_screenshot "${KW_SCREENSHOT:-/dev/null}"
+[ -z "${KW_SCREENSHOT:-}" ] || kw_screenshot "$KW_SCREENSHOT"
 kw_close
 
 got=$(cat "$KW_WORK/CurrentWork.txt")

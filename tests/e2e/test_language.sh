@@ -3,19 +3,10 @@
 # File, the language kept in the profile across a restart.
 source "$(dirname "$0")/harness.sh"
 
-command -v import >/dev/null || { echo "SKIP: ImageMagick import is missing"; exit 0; }
+kw_require import convert
 
 # Raw pixels of a screen area, for comparing what two states of the interface show.
 kw_pixels() { import -window root -crop "$1" -depth 8 "rgb:$2" 2>/dev/null; }
-kw_window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
-kw_expect_window() {
-    local i
-    for i in $(seq 30); do
-        [ -n "$(kw_window_named "$1")" ] && return 0
-        sleep 0.1
-    done
-    kw_fail "no window titled \"$1\""
-}
 
 # 1. The dump of the design texts: 133 lines, CR LF, no byte-order mark, beside the program.
 (cd "$KW_WORK" && QT_QPA_PLATFORM=offscreen "$KW_PROG/keywren" -dump_default_language) >/dev/null 2>&1 ||
@@ -36,16 +27,18 @@ eval "$(xdotool getwindowgeometry --shell "$SW")"
 SX=$X SY=$Y
 kw_pixels "400x20+0+0" "$KW_ROOT/menu_en.rgb"
 kw_pixels "400x380+$((SX + 130))+$((SY + 20))" "$KW_ROOT/labels_en.rgb"
-xdotool mousemove $((SX + 75)) $((SY + 40)) click 1 # the value cell of row 1
-sleep 0.3
+import -window "$SW" "$KW_ROOT/settings.png" 2>/dev/null || kw_fail "no screenshot of the settings window"
+ROW1=$(kw_colour_runs "$KW_ROOT/settings.png" 10 8080FF | head -n 1) # row 1 is the only light blue one
+[ -n "$ROW1" ] || kw_fail "row 1 of the grid was not found"
+xdotool mousemove $((SX + 75)) $((SY + ROW1)) click 1 # its value cell
+kw_settle
 xdotool type --delay 40 Rus
 xdotool key Return
-sleep 0.3
-xdotool mousemove $((SX + 28)) $((SY + 8)) click 1 # the Action menu
-sleep 0.4
+kw_settle
+kw_open_first_menu "$SW" # Action
 xdotool key Down Return # Set Current
 kw_expect_window "Настройки"
-sleep 0.5
+kw_settle
 kw_screenshot "${KW_SCREENSHOT_DIR:-$KW_ROOT}/language_russian.png"
 kw_pixels "400x20+0+0" "$KW_ROOT/menu_ru.rgb"
 kw_pixels "400x380+$((SX + 130))+$((SY + 20))" "$KW_ROOT/labels_ru.rgb"
@@ -59,20 +52,18 @@ awk 'BEGIN { ORS = "\r\n" } { sub(/\r$/, "") }
      NR == 73 { $0 = "Keywren Sprachprobe" } NR == 83 { $0 = "Menü" }
      NR == 112 { $0 = "Einstellungen" } { print }' "$DUMP" >"$KW_WORK/Deutsch.lng"
 kw_focus
-xdotool mousemove 20 8 click 1 # the main menu
-sleep 0.4
-xdotool mousemove 50 143 click 1 # Localization
-sleep 0.4
-xdotool key Down Return # Set Language File
+kw_open_first_menu "$KW_WINDOW"
+# From the bottom: Exit, Clear Text, Localization; its first item: Set Language File.
+xdotool key Up Up Up Right Return
 DIALOG=""
 for i in $(seq 30); do
     DIALOG=$(xdotool search --onlyvisible --classname keywren 2>/dev/null | while read -r w; do
-        [ "$w" != "$KW_WINDOW" ] && [ "$w" != "$SW" ] && echo "$w"; done | head -n 1)
+        if [ "$w" != "$KW_WINDOW" ] && [ "$w" != "$SW" ]; then echo "$w"; fi; done | head -n 1)
     [ -n "$DIALOG" ] && break
     sleep 0.1
 done
 [ -n "$DIALOG" ] || kw_fail "the open dialog did not appear"
-sleep 0.5
+kw_settle
 xdotool type --delay 20 "$KW_WORK/Deutsch.lng"
 xdotool key Return
 kw_expect_window "Keywren Sprachprobe"

@@ -12,36 +12,22 @@ kw_write_profile 3=0 10=1 11=$DOT 12=$DASH 13=$REJECT 14=$CHARGAP 15=$WORDGAP
 fkey() {
     kw_focus
     xdotool key "$1"
-    kw_pause 400
-}
-
-# Waits until a window with this title is shown (want=shown) or none is (want=hidden). The
-# window system may add the application's name to a title ("Settings — Keywren").
-wait_window() {
-    local title=$1 want=$2 i found
-    for i in $(seq 50); do
-        found=$(xdotool search --onlyvisible --name "^$title( |\$)" 2>/dev/null | head -n 1 || true)
-        if [ "$want" = shown ] && [ -n "$found" ]; then return 0; fi
-        if [ "$want" = hidden ] && [ -z "$found" ]; then return 0; fi
-        sleep 0.1
-    done
-    kw_fail "the window '$title' is not $want"
+    kw_settle
 }
 
 kw_start
-kw_pause 300
-wait_window "Keywren About" hidden
-wait_window "Settings" hidden
+kw_expect_no_window "Keywren About"
+kw_expect_no_window "Settings"
 
 fkey F1
-wait_window "Keywren About" shown
+kw_expect_window "Keywren About"
 fkey F1
-wait_window "Keywren About" hidden
+kw_expect_no_window "Keywren About"
 
 fkey F3
-wait_window "Settings" shown
+kw_expect_window "Settings"
 fkey F3
-wait_window "Settings" hidden
+kw_expect_no_window "Settings"
 
 # Stopped: the memo takes typing. F2 starts the telegraph: a dot keyed with Return decodes
 # to "E". F2 stops it: the memo takes typing again (while running it is read-only).
@@ -59,8 +45,6 @@ got=$(cat "$KW_WORK/CurrentWork.txt")
 
 # The work is loaded again at the next start; F4 empties the memo, typed text included.
 kw_start
-kw_pause 300
-kw_focus
 xdotool type --delay 60 zz
 fkey F4
 kw_close

@@ -97,10 +97,7 @@ void TestApplySettings::autoStartAndRestart()
     QFETCH(bool, running);
     QFETCH(int, triggers);
     QObject::disconnect(m_main->miStart, &QAction::triggered, m_main, nullptr);
-    if (running) {
-        m_main->keying.OffActive = true;
-        m_main->miStart->setText(GetUIString(uiStop));
-    }
+    m_main->keying.OffActive = running;
     QSignalSpy spy(m_main->miStart, &QAction::triggered);
     SetParam(prmAutoStart, autoStart);
     m_main->ApplySettings();

@@ -3,7 +3,9 @@
 // chosen far apart so the outcome does not depend on the machine's load), and the steps
 // change the real controls.
 #include "dialogs/app/TfmAbout.h"
+#include "localization/BuiltinLanguages.h"
 #include "localization/UIStrings.h"
+#include "localization/app/Language.h"
 #include "main/TfMain.h"
 #include "morse/MorseConversion.h"
 #include "morse/MorseDictionary.h"
@@ -11,7 +13,7 @@
 #include "platform/AudioOutput.h"
 #include "settings/ParamTable.h"
 #include "settings/app/TFormSettings.h"
-#include "sound/ToneImage.h"
+#include "sound/app/ToneSlots.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,16 +55,22 @@ private slots:
     void init();
     void cleanup();
     void startAndStop();
+    void startStopFollowsTheTelegraphNotItsCaption();
     void keyedCharactersAndWords();
     void heldKeyIsOneIntervalWhateverRepeats();
     void keyDoesNothingWhileStopped();
     void escWithoutPlaybackDoesNothing();
     void clearWhileHeldKeepsThePress();
+    void clearEmptiesTheCollectedCode();
+    void speedTrackingReadout();
     void focusLossCountsAsRelease();
     void stopWhileHeld();
+    void destroyingTheWindowEndsTheDecoderFirst();
     void overloadCodeRunsItsCommand();
     void commandThatCannotStartStopsTheTelegraph();
+    void heldKeyDoesNotAnswerTheErrorBox();
     void conversionsRewriteTheMemo();
+    void conversionIsUndoableAndNeverBlanksTheMemo();
     void conversionIsSafeFromReloadAndClose();
 
 private:
@@ -157,6 +165,33 @@ void TestKeying::startAndStop()
     QVERIFY(!m_main->mText->isReadOnly());
 }
 
+void TestKeying::startStopFollowsTheTelegraphNotItsCaption()
+{
+    // A language file whose Start and Stop texts are the same.
+    QStringList lines = BuiltinLanguageList(BuiltinLanguage::English);
+    lines[1] = lines[2] = QStringLiteral("Go");
+    const QString path = m_dir->filePath(QStringLiteral("same.lng"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+    file.close();
+    LoadLanguageFile(path);
+    QCOMPARE(GetUIString(uiStart), GetUIString(uiStop));
+
+    start();
+    TfMain::Click(m_main->miStart);
+    QVERIFY(!m_main->MorseThread);
+    QVERIFY(!m_main->keying.running());
+    start();
+    // Applying the settings restarts a running telegraph and leaves it running.
+    SetParam(prmAutoStart, QStringLiteral("1"));
+    m_main->ApplySettings();
+    QVERIFY(m_main->MorseThread);
+    QVERIFY(m_main->keying.running());
+    TfMain::Click(m_main->miStart);
+    QVERIFY(!m_main->MorseThread);
+}
+
 void TestKeying::keyedCharactersAndWords()
 {
     start();
@@ -236,6 +271,52 @@ void TestKeying::clearWhileHeldKeepsThePress()
     QTRY_COMPARE(m_main->mText->toPlainText(), QStringLiteral("E"));
 }
 
+void TestKeying::clearEmptiesTheCollectedCode()
+{
+    start();
+    key(QStringLiteral("."));
+    QCOMPARE(m_main->stMorseSymbol->text(), QStringLiteral("."));
+    QTest::keyClick(window(), Qt::Key_F4); // Clear Text
+    QCOMPARE(m_main->stMorseSymbol->text(), QString());
+    // The character gap comes and goes with nothing to decode; the next press starts afresh.
+    QTRY_VERIFY(m_main->keying.CharGapMark.load() > 0);
+    QCOMPARE(m_main->mText->toPlainText(), QString());
+    key(QStringLiteral("-"));
+    QTRY_COMPARE(m_main->mText->toPlainText(), QStringLiteral("T"));
+}
+
+void TestKeying::speedTrackingReadout()
+{
+    // Without tracking, the status bar shows no speed.
+    start();
+    QVERIFY(!m_main->lSpeed || !m_main->lSpeed->isVisibleTo(m_main));
+    TfMain::Click(m_main->miStart);
+
+    // Tracking from 5 WPM (a unit of 240 ms: wide margins on a loaded machine). Row 12 is
+    // out of reach, so a dash can only come from the tracked boundary (about 370 ms).
+    SetParam(prmSpeedTracking, QStringLiteral("1"));
+    SetParam(prmKeyerSpeed, QStringLiteral("5"));
+    SetParam(prmDashOnTime, QStringLiteral("60000"));
+    start();
+    QVERIFY(m_main->lSpeed && m_main->lSpeed->isVisibleTo(m_main));
+    QCOMPARE(m_main->lSpeed->text(), QStringLiteral("5 WPM"));
+    QCOMPARE(m_main->lSpeed->toolTip(), QString()); // no figures before a character
+    press();
+    QTRY_COMPARE(m_main->stMorseCode->text(), QStringLiteral("-"));
+    QTest::qWait(350); // held on to a whole dash
+    release();
+    QTRY_COMPARE(m_main->mText->toPlainText(), QStringLiteral("T"));
+    // The readout follows each character; its tooltip holds the fist figures.
+    QTRY_VERIFY(m_main->lSpeed->toolTip().startsWith(QStringLiteral("-/. ")));
+    QVERIFY(m_main->lSpeed->text().endsWith(QStringLiteral(" WPM")));
+
+    // Tracking off again: the readout goes.
+    TfMain::Click(m_main->miStart);
+    SetParam(prmSpeedTracking, QStringLiteral("0"));
+    start();
+    QVERIFY(!m_main->lSpeed->isVisibleTo(m_main));
+}
+
 void TestKeying::focusLossCountsAsRelease()
 {
     start();
@@ -271,6 +352,20 @@ void TestKeying::stopWhileHeld()
     release();
     QCOMPARE(m_main->stMorseSymbol->text(), QString());
     QCOMPARE(m_audio.stops, 1);
+}
+
+void TestKeying::destroyingTheWindowEndsTheDecoderFirst()
+{
+    start();
+    press();
+    QTRY_COMPARE(m_main->stMorseCode->text(), QStringLiteral("."));
+    QStringList order;
+    connect(m_main->MorseThread, &QThread::finished, this, [&order] { order << "decoder ended"; },
+            Qt::DirectConnection);
+    connect(m_main, &QObject::destroyed, this, [&order] { order << "window gone"; });
+    delete m_main; // not closed: nothing stopped the telegraph before
+    m_main = new TfMain;
+    QCOMPARE(order, QStringList({"decoder ended", "window gone"}));
 }
 
 void TestKeying::overloadCodeRunsItsCommand()
@@ -312,6 +407,41 @@ void TestKeying::commandThatCannotStartStopsTheTelegraph()
     QVERIFY(m_main->miExtra->menuAction()->isEnabled());
 }
 
+void TestKeying::heldKeyDoesNotAnswerTheErrorBox()
+{
+    // The long-ON command fails while Enter, the telegraph key, is still held.
+    SetParam(prmExtCommandOnTime, QStringLiteral("200"));
+    SetParam(prmExtCommandOn, QStringLiteral("/nonexistent/keywren-test-program"));
+    QStringList seen;
+    QTimer answerer;
+    connect(&answerer, &QTimer::timeout, this, [&seen, &answerer] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        answerer.stop();
+        QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+        auto send = [target](QEvent::Type type, bool autoRepeat) {
+            QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
+                            autoRepeat);
+            QApplication::sendEvent(target, &event);
+        };
+        send(QEvent::KeyPress, true); // the held key repeats
+        send(QEvent::KeyPress, true);
+        seen << (box->isVisible() ? "open after repeats" : "closed by repeats");
+        send(QEvent::KeyRelease, false); // the key comes up
+        seen << (box->isVisible() ? "open after release" : "closed by release");
+        send(QEvent::KeyPress, false); // a new press answers the box
+        send(QEvent::KeyRelease, false);
+        seen << (box->isVisible() ? "open after a new press" : "answered");
+    });
+    answerer.start(20);
+    start();
+    press();
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 3, 20000);
+    QCOMPARE(seen, QStringList({"open after repeats", "open after release", "answered"}));
+    QVERIFY(!m_main->MorseThread);
+}
+
 void TestKeying::conversionsRewriteTheMemo()
 {
     m_main->mText->setPlainText(QStringLiteral("AB CD\n<SK>"));
@@ -323,6 +453,30 @@ void TestKeying::conversionsRewriteTheMemo()
     TfMain::Click(m_main->miConvertMorseToText);
     QCOMPARE(m_main->mText->toPlainText(), QStringLiteral("AB CDSK"));
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+void TestKeying::conversionIsUndoableAndNeverBlanksTheMemo()
+{
+    const QString typed = QStringLiteral("SOS\nCQ");
+    m_main->mText->setPlainText(typed);
+    TfMain::Click(m_main->miConvertTextToMorse);
+    QCOMPARE(m_main->mText->toPlainText(), QStringLiteral("... --- ... -.-. --.-"));
+    m_main->mText->undo();
+    QCOMPARE(m_main->mText->toPlainText(), typed);
+
+    // Lower-case text: the dictionary holds none of its characters.
+    m_main->mText->setPlainText(QStringLiteral("a paragraph in lower case"));
+    TfMain::Click(m_main->miConvertTextToMorse);
+    QCOMPARE(m_main->mText->toPlainText(), QStringLiteral("a paragraph in lower case"));
+    // No dictionary at all, in either direction.
+    MorseCodes.clear();
+    m_main->mText->setPlainText(QStringLiteral("... ---"));
+    TfMain::Click(m_main->miConvertMorseToText);
+    QCOMPARE(m_main->mText->toPlainText(), QStringLiteral("... ---"));
+    // An empty memo stays empty.
+    m_main->mText->clear();
+    TfMain::Click(m_main->miConvertTextToMorse);
+    QCOMPARE(m_main->mText->toPlainText(), QString());
 }
 
 void TestKeying::conversionIsSafeFromReloadAndClose()

@@ -1,5 +1,7 @@
 // Switching language on real windows: built-in lists, language files, the dump, the caption
 // walk and what the grid and the Start/Stop item show afterwards.
+#include "FileDialogAnswer.h"
+
 #include "localization/BuiltinLanguages.h"
 #include "localization/LanguageList.h"
 #include "localization/UIStrings.h"
@@ -404,24 +406,6 @@ void TestLanguage::menuCommands()
     QVERIFY(QFileInfo(LanguageDumpPath()).isFile());
 }
 
-// Answers the next file dialog that opens: picks `path` and confirms, or cancels when the path
-// is empty. `openedOn` receives the file the dialog showed selected when it opened.
-void answerFileDialog(const QString &path, QString *openedOn = nullptr)
-{
-    QTimer::singleShot(0, [path, openedOn] {
-        QFileDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())));
-        if (openedOn)
-            *openedOn = dialog->selectedFiles().value(0);
-        if (path.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept(); // QFileDialog hides it
-    });
-}
-
 void TestLanguage::chooseLanguageFile()
 {
     SetLanguage(QStringLiteral("Eng"));
@@ -474,11 +458,22 @@ void TestLanguage::dumpLoadsBackUnchanged_data()
     QTest::newRow("English") << "Eng";
     QTest::newRow("Russian") << "Rus";
     QTest::newRow("French while running") << "Fre";
+    QTest::newRow("a file with its own separator, a text equal to the standard one")
+        << "own separator";
 }
 
 void TestLanguage::dumpLoadsBackUnchanged()
 {
     QFETCH(QString, language);
+    if (language == QStringLiteral("own separator")) {
+        QStringList lines = english();
+        for (QString &line : lines)
+            if (line == Separator)
+                line = QStringLiteral("###");
+        lines[1] = Separator; // the Start text
+        language = m_dir->filePath(QStringLiteral("own.lng"));
+        writeLines(language, lines);
+    }
     SetLanguage(language);
     if (language == QStringLiteral("Fre")) {
         m_main->keying.OffActive = true;
@@ -533,7 +528,7 @@ void TestLanguage::editedDumpChangesEveryText()
     QCOMPARE(s.settingsCaptions, GetLanguageSection(lines, 4));
     QCOMPARE(s.hiddenRows, QList<int>{}); // every row now has a label
     QCOMPARE(m_main->miLocalization->title(), lines[101]);
-    QCOMPARE(m_settings->GroupBox2->title(), lines[113]);
+    QCOMPARE(m_settings->gbDefaultLabels->title(), lines[113]);
     QCOMPARE(GetUIString(uiOff), lines[16]);
 }
 
@@ -550,6 +545,10 @@ void TestLanguage::failedDumpWriteIsReported()
 
 void TestLanguage::unreadableFileIsReported()
 {
+#if defined(Q_OS_LINUX)
+    // A regular file that nobody, root included, can read from its start.
+    const QString path = QStringLiteral("/proc/self/mem");
+#else
     const QString path = m_dir->filePath(QStringLiteral("locked.lng"));
     writeLines(path, french());
     QFile::setPermissions(path, QFileDevice::Permissions());
@@ -558,6 +557,7 @@ void TestLanguage::unreadableFileIsReported()
         if (probe.open(QIODevice::ReadOnly))
             QSKIP("file permissions do not stop this user from reading");
     }
+#endif
     SetLanguage(QStringLiteral("Eng"));
     QVERIFY_THROWS_EXCEPTION(KeywrenError, SetLanguage(path));
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);

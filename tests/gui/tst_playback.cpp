@@ -8,7 +8,7 @@
 #include "platform/app/SdlAudioOutput.h"
 #include "settings/ParamTable.h"
 #include "settings/app/TFormSettings.h"
-#include "sound/ToneImage.h"
+#include "sound/app/ToneSlots.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,6 +1,8 @@
 // Loading and saving profiles through the window property stores on real windows: the file
 // written from scratch, round trips, short and missing parameter lists, overrides, bindings,
 // the reset of the default profile and the restore at first show.
+#include "FileDialogAnswer.h"
+
 #include "dialogs/app/TfmAbout.h"
 #include "main/TfMain.h"
 #include "settings/IniFile.h"
@@ -8,6 +10,7 @@
 #include "settings/ProfileFormat.h"
 #include "settings/ProfilePaths.h"
 #include "settings/app/ProfileStores.h"
+#include "settings/app/SharedFileDialog.h"
 #include "settings/app/TFormSettings.h"
 #include "settings/app/WindowPropertyStore.h"
 
@@ -38,6 +41,7 @@ private slots:
     void saveWithoutANameWritesGeometryOnly();
     void resetProfileRewritesTheDefaultProfile();
     void windowRestoresAtFirstShow();
+    void profileCommandsUseTheSharedDialogs();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -276,6 +280,31 @@ void TestProfileStores::windowRestoresAtFirstShow()
     window->show();
     QCOMPARE(window->pos(), QPoint(0, 0)); // only the first show restores
     delete window;
+}
+
+void TestProfileStores::profileCommandsUseTheSharedDialogs()
+{
+    // Save Profile through the settings window's save dialog.
+    const QString saved = path(QStringLiteral("saved.ini"));
+    SetParam(prmSoundVolume, QStringLiteral("41"));
+    answerFileDialog(saved);
+    m_main->miSaveProfileClick();
+    QCOMPARE(QFileInfo(m_settings->SaveDialog1->FileName).canonicalFilePath(),
+             QFileInfo(saved).canonicalFilePath());
+    QCOMPARE(ReadParameterList(IniFile::load(saved)).value(prmSoundVolume), QStringLiteral("41"));
+
+    // Load Profile through the open dialog, which the grid and the language command share.
+    SetParam(prmSoundVolume, QStringLiteral("60"));
+    answerFileDialog(saved);
+    m_main->miLoadProfileClick();
+    QCOMPARE(GetParamStr(prmSoundVolume), QStringLiteral("41"));
+    QCOMPARE(QFileInfo(m_settings->OpenDialog1->FileName).canonicalFilePath(),
+             QFileInfo(saved).canonicalFilePath());
+    // The next open dialog starts on that file, whichever command opens it.
+    QString openedOn;
+    answerFileDialog(QString(), &openedOn);
+    m_main->miSetLanguageFileClick();
+    QCOMPARE(QFileInfo(openedOn).canonicalFilePath(), QFileInfo(saved).canonicalFilePath());
 }
 
 QTEST_MAIN(TestProfileStores)

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QListView>
+#include <QFileDialog>
 #include <QTimer>
 #include <QtTest>
 
@@ -38,8 +40,14 @@ enum class Gesture
 void typeFileName(QWidget *dialog, const QString &name)
 {
     auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    QVERIFY(edit);
-    QTest::qWait(200); // the folder listing arrives; typing then updates the selection
+    auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
+    auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+    QVERIFY(edit && fileDialog && view);
+    // Typed before the folder listing has arrived, the name would be overwritten by it.
+    const int entries = QDir(fileDialog->directory())
+                            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                            .size();
+    QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), entries);
     edit->setText(name);
 }
 
@@ -150,8 +158,8 @@ QString TestSettingsWindow::gestureOnCell(int row, int column, Gesture gesture,
         QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
         break;
     }
-    if (!QTest::qWaitFor([&] { return checked; }, 2000))
-        qWarning("the check for a modal window did not run");
+    if (!QTest::qWaitFor([&] { return checked; }, 10000))
+        QTest::qFail("the check for a modal window did not run", __FILE__, __LINE__);
     return opened;
 }
 

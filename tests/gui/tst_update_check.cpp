@@ -320,11 +320,11 @@ void TestUpdateCheck::aboutBoxStatus()
     QSignalSpy shown(m_about, &TfmAbout::updateStatusShown);
     m_about->FillAboutBox();
     QVERIFY(shown.wait(15000));
-    QCOMPARE(lines(m_about->Memo1).constLast(), aboutLine);
-    QCOMPARE(m_about->Memo1->toPlainText().count(QStringLiteral("UPDATES:")), 1);
-    QVERIFY(m_about->Memo1->toPlainText().startsWith(TfmAbout::DescriptionText));
+    QCOMPARE(lines(m_about->mDescription).constLast(), aboutLine);
+    QCOMPARE(m_about->mDescription->toPlainText().count(QStringLiteral("UPDATES:")), 1);
+    QVERIFY(m_about->mDescription->toPlainText().startsWith(TfmAbout::DescriptionText));
     QCOMPARE(m_about->windowTitle(), QStringLiteral("Keywren About"));
-    QCOMPARE(m_about->Label1->text(), QStringLiteral("Keywren v1.24.6"));
+    QCOMPARE(m_about->lProductVersion->text(), QStringLiteral("Keywren v") + QStringLiteral(KEYWREN_VERSION));
 }
 
 void TestUpdateCheck::queryIsOneHttp11GetWithBusyCursor()
@@ -333,7 +333,7 @@ void TestUpdateCheck::queryIsOneHttp11GetWithBusyCursor()
     QCOMPARE(QueryUpdate(BuildUpdateQuery()), QStringLiteral("Latest"));
     QCOMPARE(m_server->requests.size(), 1);
     const QString line = m_server->requests.first();
-    QVERIFY2(line.startsWith(QStringLiteral("GET /update.php?n=Keywren&v=1.24.6&s=")),
+    QVERIFY2(line.startsWith(QStringLiteral("GET /update.php?n=Keywren&v=" KEYWREN_VERSION "&s=")),
              qPrintable(line));
     QVERIFY2(line.contains(QStringLiteral("&h=")), qPrintable(line));
     QVERIFY2(line.endsWith(QStringLiteral(" HTTP/1.1")), qPrintable(line));
@@ -360,13 +360,13 @@ void TestUpdateCheck::fillDoesNotBlockAndShowsStatusLater()
     m_about->FillAboutBox();
     // Back before the server answered: the status comes later.
     QVERIFY(m_about->updatePending());
-    QCOMPARE(m_about->Memo1->toPlainText(), TfmAbout::DescriptionText);
+    QCOMPARE(m_about->mDescription->toPlainText(), TfmAbout::DescriptionText);
     QTRY_COMPARE(m_server->held.size(), 1);
     QVERIFY(m_server->held.first());
     m_server->body = "1.25.0";
     m_server->respond(m_server->held.first());
     QTRY_VERIFY(!m_about->updatePending());
-    QCOMPARE(m_about->Memo1->toPlainText(),
+    QCOMPARE(m_about->mDescription->toPlainText(),
              TfmAbout::DescriptionText +
                  QStringLiteral("\n\nUPDATES:\nNew version: 1.25.0 is available"));
 }
@@ -389,14 +389,14 @@ void TestUpdateCheck::newerFillDropsOlderQuery()
     }
     QTest::qWait(200);
     QCOMPARE(shown.size(), 1);
-    QCOMPARE(m_about->Memo1->toPlainText().count(QStringLiteral("UPDATES:")), 1);
-    QCOMPARE(lines(m_about->Memo1).constLast(), QStringLiteral("New version: 1.25.0 is available"));
+    QCOMPARE(m_about->mDescription->toPlainText().count(QStringLiteral("UPDATES:")), 1);
+    QCOMPARE(lines(m_about->mDescription).constLast(), QStringLiteral("New version: 1.25.0 is available"));
 
     // Filled again after an answer: the memo starts afresh.
     m_server->reply(200, "latest");
     m_about->FillAboutBox();
     QTRY_COMPARE(shown.size(), 2);
-    QCOMPARE(m_about->Memo1->toPlainText(),
+    QCOMPARE(m_about->mDescription->toPlainText(),
              TfmAbout::DescriptionText +
                  QStringLiteral("\n\nUPDATES:\nYour current version is the latest"));
 }
@@ -421,7 +421,7 @@ void TestUpdateCheck::aboutCommandTogglesAndQueriesOnlyWhenShowing()
     QVERIFY(m_about->isVisible());
     QTRY_COMPARE(shown.size(), 2);
     QCOMPARE(m_server->requests.size(), 2);
-    QCOMPARE(m_about->Memo1->toPlainText().count(QStringLiteral("UPDATES:")), 1);
+    QCOMPARE(m_about->mDescription->toPlainText().count(QStringLiteral("UPDATES:")), 1);
 
     // The window's own close button only hides it; the box lives on.
     QPointer<TfmAbout> about = m_about;
@@ -434,14 +434,14 @@ void TestUpdateCheck::okButtonHidesUnlessSurpriseWordInMemo()
 {
     m_server->reply(200, "latest");
     m_about->show();
-    QTest::mouseClick(m_about->Button1, Qt::LeftButton);
+    QTest::mouseClick(m_about->bOk, Qt::LeftButton);
     QVERIFY(!m_about->isVisible());
 
     m_about->show();
-    m_about->Memo1->appendPlainText(QStringLiteral("73 ") + TfmAbout::SurpriseWord);
-    QTest::mouseClick(m_about->Button1, Qt::LeftButton);
+    m_about->mDescription->appendPlainText(QStringLiteral("73 ") + TfmAbout::SurpriseWord);
+    QTest::mouseClick(m_about->bOk, Qt::LeftButton);
     QVERIFY(m_about->isVisible());
-    QCOMPARE(m_about->Memo1->toPlainText(), TfmAbout::SurpriseText);
+    QCOMPARE(m_about->mDescription->toPlainText(), TfmAbout::SurpriseText);
     // The description itself does not hold the word, or OK would never close the box.
     QVERIFY(!TfmAbout::DescriptionText.contains(TfmAbout::SurpriseWord));
     QTRY_VERIFY(!m_about->updatePending());
@@ -464,9 +464,9 @@ void TestUpdateCheck::webAddressLabelOpensWebPage()
     QDesktopServices::setUrlHandler(scheme, &catcher, "open");
     m_about->FillAboutBox();
     m_about->show();
-    QCOMPARE(m_about->Label3->text(), ProgramInfo::WebAddress);
-    QCOMPARE(m_about->Label3->textFormat(), Qt::PlainText);
-    QTest::mouseClick(m_about->Label3, Qt::LeftButton);
+    QCOMPARE(m_about->lWebAddress->text(), ProgramInfo::WebAddress);
+    QCOMPARE(m_about->lWebAddress->textFormat(), Qt::PlainText);
+    QTest::mouseClick(m_about->lWebAddress, Qt::LeftButton);
     QDesktopServices::unsetUrlHandler(scheme);
     QCOMPARE(catcher.opened, QList<QUrl>{QUrl(ProgramInfo::WebAddress)});
     QTRY_VERIFY(!m_about->updatePending());

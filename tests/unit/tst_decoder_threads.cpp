@@ -2,6 +2,7 @@
 // thread (it runs the handed-over steps and makes the key changes). Also built with
 // ThreadSanitizer, which checks the hand-over and the shared keying state for data races.
 #include "morse/DecoderLoop.h"
+#include "morse/KeyingProtocol.h"
 #include "morse/MorseDictionary.h"
 
 #include <QtTest>
@@ -54,6 +55,30 @@ public:
         }
     }
 
+    // Runs handed-over steps until the loop has finished a pass at `now` or later (on a clock
+    // that only the test moves).
+    void serveUntilPass(qint64 now, const DecoderLoop::Execute &execute)
+    {
+        for (;;) {
+            std::unique_lock lock(m_mutex);
+            m_cv.wait(lock, [&] { return m_notifications > 0 || m_passedAt >= now; });
+            if (m_notifications == 0)
+                return;
+            --m_notifications;
+            lock.unlock();
+            m_loop.runPendingStep(execute);
+        }
+    }
+
+    void passDone(qint64 now)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_passedAt = now;
+        }
+        m_cv.notify_all();
+    }
+
     // Waits until a step has been published and not run.
     bool waitForNotification(Clock::duration timeout)
     {
@@ -66,35 +91,20 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     int m_notifications = 0;
+    qint64 m_passedAt = -1;
 };
 
-void keyDown(KeyingState &state, DecoderLoop &loop)
+// A key change as the key handlers make it: through the protocol, then a wake-up.
+void keyDown(KeyingProtocol &protocol, DecoderLoop &loop)
 {
-    state.OffActive = false;
-    state.OnStart = KeyingState::now();
-    state.OnActive = true;
-    state.ExtOnFired = false;
+    protocol.press(KeyingState::now());
     loop.wake();
 }
 
-void keyUp(KeyingState &state, DecoderLoop &loop)
+void keyUp(KeyingProtocol &protocol, DecoderLoop &loop)
 {
-    state.OnActive = false;
-    const qint64 now = KeyingState::now();
-    state.OnStart = now;
-    state.OffStart = now;
-    state.OffActive = true;
-    state.ExtOffFired = false;
-    state.CharGapMark = state.WordGapMark = state.ExtOffMark = state.ExtOnMark = 0;
+    protocol.release(KeyingState::now());
     loop.wake();
-}
-
-void startState(KeyingState &state)
-{
-    const qint64 now = KeyingState::now();
-    state.OnStart = state.OffStart = state.HoldShownAt = now;
-    state.OnActive = false;
-    state.OffActive = true;
 }
 
 } // namespace
@@ -111,7 +121,8 @@ private slots:
 
 void TestDecoderThreads::keyedCharacterDecodesOnRealThreads()
 {
-    // Thresholds far apart, so a slow (sanitized, loaded) run still lands in every window.
+    // The loop on its own thread, on a clock the test moves in 10 ms steps: every decision
+    // falls in its window however slow the machine is.
     DecoderSettings settings;
     settings.TimeMode = 1;
     settings.DotTime = 30;
@@ -119,68 +130,78 @@ void TestDecoderThreads::keyedCharacterDecodesOnRealThreads()
     settings.RejectTime = 900;
     settings.CharGapTime = 600;
     settings.WordGapTime = 1200;
+    constexpr qint64 Ms = 1000000;
+    std::atomic<qint64> clock{1000 * Ms};
     KeyingState state;
-    startState(state);
+    KeyingProtocol protocol(state);
+    protocol.start(clock, settings);
     DecoderLoop loop(state, settings);
+    loop.setClock([&clock] { return clock.load(); });
     FakeGui gui(loop);
+    loop.setPassDone([&gui](qint64 now) { gui.passDone(now); });
     TMorseCodesArray dictionary;
     dictionary.loadFromBytes("A .-\n");
 
-    QString element, collected, memo;
-    QStringList order;
+    QString element, memo;
     const DecoderLoop::Execute execute = [&](const DecoderStep &s) {
-        order << QString::number(s.kind);
         switch (s.kind) {
         case DecoderStep::ClearCodeElement:
             element.clear();
             break;
         case DecoderStep::ShowCodeElement:
-            if (state.OnActive.load() && state.OnStart.load() == s.interval)
+            if (protocol.isCurrentPress(s.interval))
                 element = s.text;
             break;
         case DecoderStep::AppendWordSpace:
-            if (!memo.isEmpty() && !memo.endsWith(u' '))
-                memo += u' ';
+            memo += KeyingProtocol::WordSpaceAfter(memo);
             break;
         case DecoderStep::DecodeCollectedCode:
-            if (!collected.isEmpty()) {
-                const auto symbol = dictionary.FindSymbolByCode(collected.toUtf8());
-                memo += symbol ? QString::fromUtf8(*symbol) : QStringLiteral("*");
-                collected.clear();
-            }
+            if (const auto text = protocol.decodeCollectedCode(dictionary, {}))
+                memo += *text;
             break;
         default:
             break;
         }
     };
-    auto release = [&] {
-        keyUp(state, loop);
-        collected += element;
-        element.clear();
+    QStringList shown; // the element box at each key change
+    // Moves the clock to `untilMs` in 10 ms steps, serving every step due on the way.
+    auto runTo = [&](qint64 untilMs) {
+        while (clock < untilMs * Ms) {
+            clock += 10 * Ms;
+            loop.wake();
+            gui.serveUntilPass(clock, execute);
+        }
     };
 
     std::thread worker([&loop] { loop.run(); });
-    const auto t0 = Clock::now();
-    gui.serve(t0 + 50ms, execute);
-    keyDown(state, loop);
-    gui.serve(t0 + 150ms, execute); // a dot: 100 ms
-    release();
-    gui.serve(t0 + 350ms, execute);
-    keyDown(state, loop);
-    gui.serve(t0 + 850ms, execute); // a dash: 500 ms
-    release();
-    gui.serve(t0 + 850ms + 1600ms, execute); // past the character and the word gap
+    runTo(1050);
+    protocol.press(clock); // a dot: 100 ms
+    runTo(1150);
+    shown << element;
+    protocol.release(clock);
+    element.clear();
+    runTo(1350);
+    protocol.press(clock); // a dash: 500 ms
+    runTo(1850);
+    shown << element;
+    protocol.release(clock);
+    element.clear();
+    runTo(1850 + 590); // just before the character gap
+    const QString beforeGap = memo;
+    runTo(1850 + 1600); // past the character and the word gap
     loop.requestStop();
     worker.join();
 
-    QCOMPARE(collected, QString());
+    QCOMPARE(shown, QStringList({".", "-"}));
+    QCOMPARE(beforeGap, QString());
+    QCOMPARE(protocol.collectedCode(), QString());
     QCOMPARE(memo, QStringLiteral("A "));
 }
 
 void TestDecoderThreads::stopWithdrawsAStepTheGuiNeverRuns()
 {
     KeyingState state;
-    startState(state);
+    KeyingProtocol(state).start(KeyingState::now(), DecoderSettings{});
     DecoderLoop loop(state, DecoderSettings{});
     FakeGui gui(loop);
     std::atomic<int> ran{0};
@@ -196,11 +217,11 @@ void TestDecoderThreads::stopWithdrawsAStepTheGuiNeverRuns()
 void TestDecoderThreads::stepMayStopTheLoopItRunsFor()
 {
     KeyingState state;
-    startState(state);
     DecoderSettings settings;
     settings.TimeMode = 1;
     settings.ExtOffTime = 20;
     settings.ExtOffCommand = QStringLiteral("fails");
+    KeyingProtocol(state).start(KeyingState::now(), settings);
     DecoderLoop loop(state, settings);
     FakeGui gui(loop);
     std::atomic<int> commands{0};
@@ -232,8 +253,13 @@ void TestDecoderThreads::keyChangesRaceTheDecoder()
     settings.ExtOnCommand = QStringLiteral("on");
     settings.ExtOffCommand = QStringLiteral("off");
     for (int round = 0; round < 10; ++round) {
+        // Every other round with speed tracking: the protocol then publishes its thresholds
+        // from the keying thread while the decoder reads them.
+        settings.SpeedTracking = round % 2 == 1;
+        settings.StartWpm = 60;
         KeyingState state;
-        startState(state);
+        KeyingProtocol protocol(state);
+        protocol.start(KeyingState::now(), settings);
         DecoderLoop loop(state, settings);
         FakeGui gui(loop);
         std::atomic<bool> keying{true};
@@ -243,7 +269,7 @@ void TestDecoderThreads::keyChangesRaceTheDecoder()
         std::thread keyer([&] {
             bool down = false;
             while (keying.load()) {
-                down ? keyUp(state, loop) : keyDown(state, loop);
+                down ? keyUp(protocol, loop) : keyDown(protocol, loop);
                 down = !down;
                 std::this_thread::sleep_for(std::chrono::microseconds(300));
             }

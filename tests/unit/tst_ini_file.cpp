@@ -30,6 +30,10 @@ void TestIniFile::readRules_data()
     QTest::newRow("plain") << QByteArray("[s]\r\nk=v\r\n") << true << "v";
     QTest::newRow("LF line ends") << QByteArray("[s]\nk=v\n") << true << "v";
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[s]\r\nk=v\r\n") << true << "v";
+    QTest::newRow("byte-order mark before a later line")
+        << QByteArray("\n\xEF\xBB\xBF[s]\nk=v\n") << true << "v";
+    QTest::newRow("byte-order marks around a key line")
+        << QByteArray("[s]\n\xEF\xBB\xBFk=v\xEF\xBB\xBF\n") << true << "v";
     QTest::newRow("blanks around line, key and value")
         << QByteArray("  [s]  \r\n\t k \t=  v w  \r\n") << true << "v w";
     QTest::newRow("blank lines skipped")
@@ -70,6 +74,9 @@ void TestIniFile::readRules()
     QCOMPARE(read.has_value(), found);
     if (found)
         QCOMPARE(*read, value);
+    // What the program writes back reads the same.
+    QCOMPARE(IniFile::fromBytes(ini.toBytes()).value(QStringLiteral("s"), QStringLiteral("k")),
+             read);
 }
 
 void TestIniFile::firstSectionAndKeyWin()

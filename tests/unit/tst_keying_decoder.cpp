@@ -1,81 +1,64 @@
 // The keying decoder's decisions on a fake clock: every deadline it names is visited exactly,
-// key changes are applied the way the key handlers apply them, and the steps are carried out
-// on a model of the window.
-#include "morse/ExtCommands.h"
+// key changes go through the keying protocol as the key handlers send them, and the steps are
+// carried out as the window carries them out.
 #include "morse/HoldTime.h"
-#include "morse/KeyingDecoder.h"
+#include "morse/KeyingReplay.h"
 #include "morse/MorseDictionary.h"
 
 #include <QtTest>
-#include <memory>
 
 namespace {
 
-constexpr qint64 Base = 1000000000000LL; // an arbitrary monotonic origin, in ns
-constexpr qint64 ms(qint64 v)
+const TMorseCodesArray &dictionary()
 {
-    return Base + v * 1000000;
+    static const TMorseCodesArray d = [] {
+        TMorseCodesArray codes;
+        codes.loadFromBytes("E .\nT -\nA .-\nN -.\nI ..\nS ...\n");
+        return codes;
+    }();
+    return d;
 }
 
-// The window as the decoder's steps and the key handlers change it.
+// What the view-only steps and the key handlers show: the element box and the hold time.
 struct Window
 {
-    QString element, collected, memo, hold = QStringLiteral("0");
-    QStringList commands;
+    QString element, hold = QStringLiteral("0");
 };
 
+// The keying protocol and the decoder on a fake clock (KeyingReplay), with a model of the
+// element box and the hold-time display; every step is logged with its time.
 class Telegraph
 {
 public:
-    explicit Telegraph(const DecoderSettings &settings = {}) : m_settings(settings)
+    explicit Telegraph(const DecoderSettings &settings = {}) : m_replay(settings, dictionary())
     {
-        m_dictionary.loadFromBytes("E .\nT -\nA .-\nN -.\nI ..\nS ...\n");
+        m_replay.setObserver([this](qint64 now, const KeyingDecoder::Result &r) {
+            for (const DecoderStep &s : r.steps) {
+                QVERIFY2(s.dueAt <= now, "a step ran before it fell due");
+                log.append({(now - KeyingReplay::clockAt(0)) / 1000000, s});
+                if (s.kind == DecoderStep::ClearCodeElement)
+                    w.element.clear();
+                else if (s.kind == DecoderStep::ShowCodeElement)
+                    w.element = s.text;
+                else if (s.kind == DecoderStep::ShowHoldTime)
+                    w.hold = s.text;
+            }
+            QVERIFY2(r.nextDeadline > now, "the decoder asked to run again at once: it would spin");
+        });
     }
 
     Window w;
     QList<QPair<qint64, DecoderStep>> log; // time in ms and step
-    int passes = 0;
 
-    void start(qint64 t = 0)
-    {
-        m_state.OnStart = m_state.OffStart = m_state.HoldShownAt = ms(t);
-        m_state.OffActive = true;
-        m_state.OnActive = false;
-        m_state.CharGapMark = m_state.WordGapMark = m_state.ExtOffMark = m_state.ExtOnMark = 0;
-        m_decoder = std::make_unique<KeyingDecoder>(m_state, m_settings);
-        advanceAt(ms(t));
-    }
-
+    void start(qint64 t = 0) { m_replay.start(t); }
     // Visits every deadline up to and including t.
-    void runUntil(qint64 t)
-    {
-        while (m_deadline <= ms(t))
-            advanceAt(m_deadline);
-    }
-
-    void keyDown(qint64 t)
-    {
-        runUntil(t);
-        m_state.OffActive = false;
-        m_state.OnStart = ms(t);
-        m_state.OnActive = true;
-        m_state.ExtOnFired = false;
-        advanceAt(ms(t)); // the key change wakes the decoder
-    }
-
+    void runUntil(qint64 t) { m_replay.runUntil(t); }
+    void keyDown(qint64 t) { m_replay.press(t); }
     void keyUp(qint64 t)
     {
-        runUntil(t);
-        m_state.OnActive = false;
-        w.hold = QStringLiteral("0");
-        w.collected += w.element;
+        m_replay.release(t);
         w.element.clear();
-        m_state.OnStart = ms(t);
-        m_state.OffStart = ms(t);
-        m_state.OffActive = true;
-        m_state.ExtOffFired = false;
-        m_state.CharGapMark = m_state.WordGapMark = m_state.ExtOffMark = m_state.ExtOnMark = 0;
-        advanceAt(ms(t));
+        w.hold = QStringLiteral("0");
     }
 
     // Presses for `length` ms at t and returns the time of the release.
@@ -85,6 +68,12 @@ public:
         keyUp(t + length);
         return t + length;
     }
+
+    QString memo() const { return m_replay.text(); }
+    void setMemo(const QString &text) { m_replay.setText(text); }
+    QString collected() { return m_replay.protocol().collectedCode(); }
+    QStringList commands() const { return m_replay.commands(); }
+    int passes() const { return m_replay.passes(); }
 
     // Times (ms) of the steps of one kind.
     QList<qint64> timesOf(DecoderStep::Kind kind) const
@@ -97,59 +86,7 @@ public:
     }
 
 private:
-    void advanceAt(qint64 now)
-    {
-        ++passes;
-        const KeyingDecoder::Result r = m_decoder->advance(now);
-        for (const DecoderStep &s : r.steps) {
-            QVERIFY2(s.dueAt <= now, "a step ran before it fell due");
-            log.append({(now - Base) / 1000000, s});
-            apply(s);
-        }
-        QVERIFY2(r.nextDeadline > now, "the decoder asked to run again at once: it would spin");
-        m_deadline = r.nextDeadline;
-    }
-
-    void apply(const DecoderStep &s)
-    {
-        switch (s.kind) {
-        case DecoderStep::ClearCodeElement:
-            w.element.clear();
-            break;
-        case DecoderStep::ShowCodeElement:
-            w.element = s.text;
-            break;
-        case DecoderStep::AppendWordSpace:
-            if (!w.memo.isEmpty() && !w.memo.endsWith(u' '))
-                w.memo += u' ';
-            break;
-        case DecoderStep::DecodeCollectedCode: {
-            if (w.collected.isEmpty())
-                break;
-            const QStringList commands = MatchOverloads(m_settings.OverloadList, w.collected);
-            if (!commands.isEmpty()) {
-                w.commands += commands;
-            } else {
-                const auto symbol = m_dictionary.FindSymbolByCode(w.collected.toUtf8());
-                w.memo += symbol ? QString::fromUtf8(*symbol) : m_settings.UnknownSymbol;
-            }
-            w.collected.clear();
-            break;
-        }
-        case DecoderStep::ShowHoldTime:
-            w.hold = s.text;
-            break;
-        case DecoderStep::RunExtCommand:
-            w.commands << s.text;
-            break;
-        }
-    }
-
-    DecoderSettings m_settings;
-    KeyingState m_state;
-    TMorseCodesArray m_dictionary;
-    std::unique_ptr<KeyingDecoder> m_decoder;
-    qint64 m_deadline = 0;
+    KeyingReplay m_replay;
 };
 
 DecoderSettings withCommands()
@@ -228,8 +165,8 @@ void TestKeyingDecoder::onLength()
     t.runUntil(100 + length);
     QCOMPARE(t.w.element, shownBeforeRelease);
     t.keyUp(100 + length);
-    QCOMPARE(t.w.collected, collected);
-    QCOMPARE(t.w.commands.size(), commandsRun);
+    QCOMPARE(t.collected(), collected);
+    QCOMPARE(t.commands().size(), commandsRun);
     QCOMPARE(t.w.element, QString());
 }
 
@@ -244,7 +181,7 @@ void TestKeyingDecoder::offTimeline()
              (QList<qint64>{2500, 5000, 7500, up + 2500, up + 5000, up + 7500, up + 10000}));
     QCOMPARE(t.timesOf(DecoderStep::AppendWordSpace),
              (QList<qint64>{3500, 7000, up + 3500, up + 7000, up + 10500}));
-    QCOMPARE(t.w.memo, QStringLiteral("E "));
+    QCOMPARE(t.memo(), QStringLiteral("E "));
     QVERIFY(t.timesOf(DecoderStep::RunExtCommand).isEmpty());
     // Every OFF interval starts by clearing the element box.
     QCOMPARE(t.timesOf(DecoderStep::ClearCodeElement), (QList<qint64>{0, up}));
@@ -262,7 +199,7 @@ void TestKeyingDecoder::longOffRunsOncePerPause()
     const qint64 up = t.press(20000, 600);
     t.runUntil(up + 20000);
     QCOMPARE(t.timesOf(DecoderStep::RunExtCommand), (QList<qint64>{6000, up + 6000}));
-    QCOMPARE(t.w.commands, (QStringList{"off-cmd", "off-cmd"}));
+    QCOMPARE(t.commands(), (QStringList{"off-cmd", "off-cmd"}));
 }
 
 void TestKeyingDecoder::longOnRunsOncePerPressAndKeepsTheElement()
@@ -277,10 +214,10 @@ void TestKeyingDecoder::longOnRunsOncePerPressAndKeepsTheElement()
     QCOMPARE(t.timesOf(DecoderStep::RunExtCommand), QList<qint64>{800});
     QCOMPARE(t.w.element, QStringLiteral("."));
     t.keyUp(1000);
-    QCOMPARE(t.w.collected, QStringLiteral("."));
+    QCOMPARE(t.collected(), QStringLiteral("."));
     t.press(1200, 1700);
-    QCOMPARE(t.w.commands, (QStringList{"on-cmd", "on-cmd"}));
-    QCOMPARE(t.w.collected, QStringLiteral(".-"));
+    QCOMPARE(t.commands(), (QStringList{"on-cmd", "on-cmd"}));
+    QCOMPARE(t.collected(), QStringLiteral(".-"));
 }
 
 void TestKeyingDecoder::rejectedPressKeepsTheCollectedCode()
@@ -290,9 +227,9 @@ void TestKeyingDecoder::rejectedPressKeepsTheCollectedCode()
     qint64 up = t.press(0, 600);  // .
     up = t.press(up + 500, 1600); // -
     up = t.press(up + 500, 2100); // rejected
-    QCOMPARE(t.w.collected, QStringLiteral(".-"));
+    QCOMPARE(t.collected(), QStringLiteral(".-"));
     t.runUntil(up + 2500);
-    QCOMPARE(t.w.memo, QStringLiteral("A"));
+    QCOMPARE(t.memo(), QStringLiteral("A"));
 }
 
 void TestKeyingDecoder::outOfOrderThresholds()
@@ -316,10 +253,10 @@ void TestKeyingDecoder::outOfOrderThresholds()
         Telegraph t(s);
         t.start();
         t.press(0, 2100); // rejected, nothing collected yet
-        t.w.memo = QStringLiteral("X");
+        t.setMemo(QStringLiteral("X"));
         const qint64 up = t.press(3000, 600);
         t.runUntil(up + 3500);
-        QCOMPARE(t.w.memo, QStringLiteral("X E"));
+        QCOMPARE(t.memo(), QStringLiteral("X E"));
     }
 }
 
@@ -330,9 +267,9 @@ void TestKeyingDecoder::marksRearmAtEveryRelease()
     t.runUntil(5200); // marks advanced by the idle pause
     const qint64 up = t.press(5200, 600);
     t.runUntil(up + 2499);
-    QCOMPARE(t.w.memo, QString());
+    QCOMPARE(t.memo(), QString());
     t.runUntil(up + 2500);
-    QCOMPARE(t.w.memo, QStringLiteral("E"));
+    QCOMPARE(t.memo(), QStringLiteral("E"));
 }
 
 void TestKeyingDecoder::unknownCodeAndOverloads()
@@ -348,15 +285,15 @@ void TestKeyingDecoder::unknownCodeAndOverloads()
     qint64 up = t.press(0, 600);
     up = t.press(up + 500, 600); // ".." has a command: runs, prints nothing
     t.runUntil(up + 2500);
-    QCOMPARE(t.w.commands, QStringList{"run-for-I"});
-    QCOMPARE(t.w.memo, QString());
+    QCOMPARE(t.commands(), QStringList{"run-for-I"});
+    QCOMPARE(t.memo(), QString());
     up = t.press(up + 2600, 1600); // "-" pair has no command: decoded normally
     t.runUntil(up + 2500);
-    QCOMPARE(t.w.memo, QStringLiteral("T"));
+    QCOMPARE(t.memo(), QStringLiteral("T"));
     for (int i = 0; i < 6; ++i)
         up = t.press(up + 500, 600); // "......" is unknown
     t.runUntil(up + 2500);
-    QCOMPARE(t.w.memo, QStringLiteral("T?"));
+    QCOMPARE(t.memo(), QStringLiteral("T?"));
 }
 
 void TestKeyingDecoder::keyedWords()
@@ -368,7 +305,7 @@ void TestKeyingDecoder::keyedWords()
     up = t.press(up + 4000, 1700); // -
     up = t.press(up + 1000, 700);  // .   -> N
     t.runUntil(up + 4000);
-    QCOMPARE(t.w.memo, QStringLiteral("A N "));
+    QCOMPARE(t.memo(), QStringLiteral("A N "));
 }
 
 void TestKeyingDecoder::holdTimeDisplay()
@@ -409,7 +346,7 @@ void TestKeyingDecoder::idleDecoderSleeps()
     t.runUntil(60000);
     // Wake-ups: the dot-based display changes twice a second, the gap steps recur; nothing
     // close to a busy loop.
-    QVERIFY2(t.passes < 800, qPrintable(QString::number(t.passes)));
+    QVERIFY2(t.passes() < 800, qPrintable(QString::number(t.passes())));
 }
 
 void TestKeyingDecoder::degenerateThresholdsDoNotSpin()
@@ -429,9 +366,9 @@ void TestKeyingDecoder::degenerateThresholdsDoNotSpin()
     QCOMPARE(t.w.element, QStringLiteral("."));
     t.keyUp(600);
     t.runUntil(650);
-    QCOMPARE(t.w.memo, QStringLiteral("E "));
+    QCOMPARE(t.memo(), QStringLiteral("E "));
     // A refresh period of 0 counts as 1 ms: at most one pass per millisecond.
-    QVERIFY2(t.passes <= 660, qPrintable(QString::number(t.passes)));
+    QVERIFY2(t.passes() <= 660, qPrintable(QString::number(t.passes())));
 }
 
 void TestKeyingDecoder::formatHoldTime_data()

@@ -14,6 +14,8 @@ class TestLanguageSections : public QObject
 private slots:
     void sections_data();
     void sections();
+    void joinedSectionsReadBack_data();
+    void joinedSectionsReadBack();
     void normalizeSeparatorLines_data();
     void normalizeSeparatorLines();
     void splitLines_data();
@@ -62,6 +64,32 @@ void TestLanguageSections::sections()
     QFETCH(int, k);
     QFETCH(QStringList, expected);
     QCOMPARE(GetLanguageSection(list, k), expected);
+}
+
+void TestLanguageSections::joinedSectionsReadBack_data()
+{
+    QTest::addColumn<QList<QStringList>>("sections");
+    QTest::addColumn<QString>("separator");
+    const QString standard = LanguageList::Separator;
+    const QString nineteen = QStringLiteral("\\\\===================\\\\");
+    QTest::newRow("plain texts: the standard separator")
+        << QList<QStringList>{{"a", "b"}, {}, {"c"}} << standard;
+    QTest::newRow("a text equal to the standard separator")
+        << QList<QStringList>{{"a", standard}, {"c"}} << nineteen;
+    QTest::newRow("texts equal to the first two separators")
+        << QList<QStringList>{{standard}, {nineteen}}
+        << QStringLiteral("\\\\====================\\\\");
+}
+
+void TestLanguageSections::joinedSectionsReadBack()
+{
+    QFETCH(QList<QStringList>, sections);
+    QFETCH(QString, separator);
+    const QStringList list = JoinLanguageSections(sections);
+    QCOMPARE(list.first(), separator);
+    QCOMPARE(list.count(separator), sections.size() + 1);
+    for (int k = 1; k <= sections.size(); ++k)
+        QCOMPARE(GetLanguageSection(list, k), sections[k - 1]);
 }
 
 void TestLanguageSections::normalizeSeparatorLines_data()

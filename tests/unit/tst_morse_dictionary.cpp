@@ -163,14 +163,12 @@ void TestMorseDictionary::dictionaryPathParameter()
     QVERIFY(QDir::setCurrent(dir.path()));
 
     ParamTable table;
-    ParamTable::setInstance(&table);
     table.Refill(ParamTable::DefaultValues());
-    MorseCodes.loadFromBytes("Z --..\n"); // a previous load must not survive
+    TMorseCodesArray dictionary;
+    dictionary.loadFromBytes("Z --..\n"); // a previous load must not survive
     table.SetParam(prmDictionaryPath, cell);
-    LoadDictionary();
-    const Entries loaded = entriesOf(MorseCodes);
-    ParamTable::setInstance(nullptr);
-    MorseCodes.clear();
+    LoadDictionaryFile(dictionary, table.GetParamStr(prmDictionaryPath));
+    const Entries loaded = entriesOf(dictionary);
     QDir::setCurrent(oldCurrent);
     QCOMPARE(loaded, expected);
 }

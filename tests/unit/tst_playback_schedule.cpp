@@ -1,6 +1,7 @@
 // The rhythm of playback: which tones and silences a text or a Morse notation gives.
 #include "morse/MorseDictionary.h"
 #include "settings/ParamTable.h"
+#include "settings/MorseTiming.h"
 #include "sound/PlaybackSchedule.h"
 
 #include <QtTest>
@@ -46,6 +47,8 @@ private slots:
     void schedule();
     void times_data();
     void times();
+    void standardTimings_data();
+    void standardTimings();
 };
 
 void TestPlaybackSchedule::schedule_data()
@@ -129,12 +132,33 @@ void TestPlaybackSchedule::times()
     QFETCH(QList<qint64>, expected);
 
     ParamTable table;
-    ParamTable::setInstance(&table);
     for (const QString &item : settings)
         table.SetParam(item.section(u'=', 0, 0).toInt(), item.section(u'=', 1));
-    const PlaybackTimes t = ReadPlaybackTimes();
-    ParamTable::setInstance(nullptr);
+    const PlaybackTimes t = ReadPlaybackTimes(table);
     QCOMPARE((QList<qint64>{t.dot, t.dash, t.elementGap, t.charGap, t.wordGap}), expected);
+}
+
+void TestPlaybackSchedule::standardTimings_data()
+{
+    QTest::addColumn<int>("wpm");
+    QTest::addColumn<int>("overall");
+    // dot, dash, element gap, character gap beyond it, word gap beyond both.
+    QTest::addColumn<QList<qint64>>("expected");
+    QTest::newRow("20 WPM: a 60 ms unit") << 20 << 20 << QList<qint64>{60, 180, 60, 120, 240};
+    QTest::newRow("12 WPM: a 100 ms unit") << 12 << 12 << QList<qint64>{100, 300, 100, 200, 400};
+    QTest::newRow("an overall speed above the character speed changes nothing")
+        << 20 << 30 << QList<qint64>{60, 180, 60, 120, 240};
+    // 25 WPM characters, "PARIS " in 6 s: 31 units of 48 ms, 4 gaps of 712.4 ms, one of 1662.3.
+    QTest::newRow("Farnsworth 25/10") << 25 << 10 << QList<qint64>{48, 144, 48, 664, 950};
+}
+
+void TestPlaybackSchedule::standardTimings()
+{
+    QFETCH(int, wpm);
+    QFETCH(int, overall);
+    QFETCH(QList<qint64>, expected);
+    const MorseTimings t = StandardTimings(wpm, overall);
+    QCOMPARE((QList<qint64>{t.dot, t.dash, t.reject, t.charGap, t.wordGap}), expected);
 }
 
 QTEST_GUILESS_MAIN(TestPlaybackSchedule)

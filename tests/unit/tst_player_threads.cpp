@@ -20,11 +20,13 @@ void TestPlayerThreads::keyingAndRebuildsWhileRendering()
     ToneMixer mixer(48000);
     std::atomic<bool> done{false};
     std::atomic<bool> badSample{false};
+    std::atomic<int> blocks{0};
 
     std::thread audio([&] {
         std::vector<float> block(64);
         while (!done.load()) {
             mixer.render(block.data(), int(block.size()));
+            ++blocks;
             for (float s : block)
                 if (!std::isfinite(s) || std::abs(s) > 1.0f)
                     badSample = true;
@@ -65,8 +67,12 @@ void TestPlayerThreads::keyingAndRebuildsWhileRendering()
         }
         mixer.stop();
     }
-    // Let the last stop and its ramp reach the output.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The audio thread renders the last stop and its ramp (far shorter than 8 blocks).
+    const int stoppedAt = blocks.load();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((blocks.load() < stoppedAt + 8 || !mixer.silent()) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     done = true;
     audio.join();
 

@@ -1,6 +1,9 @@
 // Rendering a playback to a WAV file: every tone and gap has the sample count its length gives.
 #include "morse/MorseDictionary.h"
+#include "platform/KeywrenError.h"
+#include "settings/MorseTiming.h"
 #include "sound/MorseRenderer.h"
+#include "sound/PlaybackSchedule.h"
 #include "sound/ToneBuilder.h"
 
 #include <QtEndian>
@@ -44,6 +47,7 @@ private slots:
     void rhythmInSamples();
     void tonesAreTheImagesBytes();
     void missingImagesRenderSilence();
+    void overlongScheduleIsRefused();
 };
 
 void TestRender::rhythmInSamples_data()
@@ -119,6 +123,18 @@ void TestRender::missingImagesRenderSilence()
     const QList<PlaybackSegment> schedule{{PlaybackSegment::Dot, 10},
                                           {PlaybackSegment::Silence, 10}};
     QCOMPARE(RenderPlaybackWav(schedule, nullptr, nullptr).mid(46), QByteArray(220, char(127)));
+}
+
+void TestRender::overlongScheduleIsRefused()
+{
+    // The largest dot and dash the table allows, scaled in dot units: each is about 2^62 ms.
+    const qint64 huge = ScaleByTimeMode(0, std::numeric_limits<qint32>::max(),
+                                        std::numeric_limits<qint32>::max());
+    const PlaybackTimes times{huge, huge, huge, huge, huge};
+    const QList<PlaybackSegment> schedule =
+        BuildPlaybackSchedule("---", true, times, TMorseCodesArray());
+    QCOMPARE(ScheduleLength(schedule), std::numeric_limits<qint64>::max());
+    QVERIFY_THROWS_EXCEPTION(KeywrenError, RenderPlaybackWav(schedule, nullptr, nullptr));
 }
 
 QTEST_GUILESS_MAIN(TestRender)

@@ -82,14 +82,15 @@ void TestUpdateQuery::fieldValueKeepsOnlySafeCharacters()
 
 void TestUpdateQuery::queryUsesServerConstantUnlessOverridden()
 {
-    const QString prefix = ProgramInfo::UpdateServerUrl + QStringLiteral("?n=Keywren&v=1.24.6&s=");
+    const QString prefix =
+        ProgramInfo::UpdateServerUrl + QStringLiteral("?n=Keywren&v=" KEYWREN_VERSION "&s=");
     QVERIFY2(BuildUpdateQuery().startsWith(prefix), qPrintable(BuildUpdateQuery()));
     QVERIFY(ProgramInfo::UpdateServerUrl.startsWith(QStringLiteral("http://")));
     QVERIFY(ProgramInfo::UpdateServerUrl.endsWith(QStringLiteral("/update.php")));
 
     qputenv(UpdateUrlVariable, "http://127.0.0.1:8123/check.cgi");
     QVERIFY2(BuildUpdateQuery().startsWith(
-                 QStringLiteral("http://127.0.0.1:8123/check.cgi?n=Keywren&v=1.24.6&s=")),
+                 QStringLiteral("http://127.0.0.1:8123/check.cgi?n=Keywren&v=" KEYWREN_VERSION "&s=")),
              qPrintable(BuildUpdateQuery()));
 
     // Set but empty counts as not set.

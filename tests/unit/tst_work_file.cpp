@@ -54,6 +54,9 @@ void TestWorkFile::decode_data()
                       "b")
         << QString::fromUtf8("a\xef\xbf\xbd"
                              "b");
+    // One replacement character a byte, as for any other byte that is not UTF-8.
+    QTest::newRow("unfinished character at the end is kept as replacement characters")
+        << QByteArray("a\xe2\x82") << QString::fromUtf8("a\xef\xbf\xbd\xef\xbf\xbd");
 }
 
 void TestWorkFile::decode()

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "morse/MorseDictionary.h"
+
+#include <QHash>
 #include <QStringList>
 #include <functional>
-#include <utility>
-
-class TMorseCodesArray;
 
 // One sub-command of keywren-cli. Each command file registers itself with a static
 // CliCommand object, so the dispatcher needs no list of its own.
@@ -26,12 +26,20 @@ int CliFail(const QString &message, int status = 2);
 bool CliReadInput(const QString &path, QByteArray &bytes);
 // Writes bytes to standard output unchanged.
 void CliWrite(const QByteArray &bytes);
-// Reads the arguments most commands take: "--dictionary FILE", the switches named (each set
-// to true when given) and at most one input path. Returns 0, or the exit status after
-// reporting what is wrong.
-int CliParseArguments(const QStringList &args, QString &dictionaryPath, QString &inputPath,
-                      const QList<std::pair<QLatin1String, bool *>> &switches = {});
-// Loads the dictionary file, which must exist (the program treats a missing dictionary as
-// empty; on the command line it is surely a mistake). Returns 0, or the exit status after
-// reporting what is wrong.
-int CliLoadDictionary(const QString &path, TMorseCodesArray &dictionary);
+
+// What a command on a dictionary and an input text reads first: --dictionary FILE (required,
+// and it must exist), the options it names (`flags` without a value, `valued` with one), and
+// at most one input path (standard input without one).
+struct CliDictionaryInput
+{
+    TMorseCodesArray dictionary;
+    QString inputPath; // empty for standard input
+    QByteArray input;
+    QHash<QString, QString> options; // the options given; a flag's value is empty
+};
+// 0 when everything was read; otherwise the failure's exit status, the failure reported.
+int CliReadDictionaryInput(const QStringList &args, const QStringList &flags,
+                           const QStringList &valued, CliDictionaryInput &out);
+// The same but for the input itself, which is only named: for commands that stream it.
+int CliReadDictionary(const QStringList &args, const QStringList &flags, const QStringList &valued,
+                      CliDictionaryInput &out);

@@ -8,17 +8,10 @@ namespace {
 
 int runConversion(const QStringList &args, Conversion convert)
 {
-    QString dictionaryPath, inputPath;
-    if (const int status = CliParseArguments(args, dictionaryPath, inputPath))
+    CliDictionaryInput in;
+    if (const int status = CliReadDictionaryInput(args, {}, {}, in))
         return status;
-    TMorseCodesArray dictionary;
-    if (const int status = CliLoadDictionary(dictionaryPath, dictionary))
-        return status;
-    QByteArray input;
-    if (!CliReadInput(inputPath, input))
-        return CliFail(inputPath.isEmpty() ? QStringLiteral("cannot read standard input")
-                                           : QStringLiteral("cannot read \"%1\"").arg(inputPath));
-    CliWrite(convert(input, dictionary, {}));
+    CliWrite(convert(in.input, in.dictionary, {}));
     return 0;
 }
 

@@ -57,21 +57,19 @@ void printProgress(double seconds, double total)
 
 int runDecode(const QStringList &args)
 {
-    QString dictionaryPath, inputPath;
-    bool verbose = false, elements = false;
-    if (const int status = CliParseArguments(
-            args, dictionaryPath, inputPath,
-            {{QLatin1String("--verbose"), &verbose}, {QLatin1String("--elements"), &elements}}))
+    CliDictionaryInput in;
+    if (const int status = CliReadDictionary(
+            args, {QStringLiteral("--verbose"), QStringLiteral("--elements")}, {}, in))
         return status;
+    const QString &inputPath = in.inputPath;
     if (inputPath.isEmpty())
         return CliFail(QStringLiteral("INPUT.wav is required"));
-    TMorseCodesArray dictionary;
-    if (const int status = CliLoadDictionary(dictionaryPath, dictionary))
-        return status;
+    const bool verbose = in.options.contains(QStringLiteral("--verbose"));
     // --elements: decisions on each element alone, as classic decoders take them (for
     // comparison).
-    const MorseListener::Decisions decisions =
-        elements ? MorseListener::Decisions::Elements : MorseListener::Decisions::Characters;
+    const MorseListener::Decisions decisions = in.options.contains(QStringLiteral("--elements"))
+                                                   ? MorseListener::Decisions::Elements
+                                                   : MorseListener::Decisions::Characters;
 
     QFile file(inputPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -82,7 +80,7 @@ int runDecode(const QStringList &args)
 
     const double rate = reader.format().sampleRate;
     const double total = reader.frameCount() >= 0 ? reader.frameCount() / rate : 0;
-    MorseListener listener(dictionary, ParamTable::DefaultValue(prmUnknownSymbol).toUtf8(), rate,
+    MorseListener listener(in.dictionary, ParamTable::DefaultValue(prmUnknownSymbol).toUtf8(), rate,
                            decisions);
     // Progress on a terminal; when the text goes to the same terminal it waits for the
     // end, or the progress line would write over it.

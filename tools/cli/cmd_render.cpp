@@ -3,6 +3,7 @@
 
 #include "morse/MorseDictionary.h"
 #include "platform/KeywrenError.h"
+#include "settings/MorseTiming.h"
 #include "settings/ParamTable.h"
 #include "settings/ProfileFormat.h"
 #include "sound/MorseRenderer.h"
@@ -14,10 +15,11 @@
 
 static CliCommand cmd(
     "render",
-    "render --dictionary FILE [--morse] [--parameters ITEMS] --output FILE.wav   render stdin "
-    "as Morse tones",
+    "render --dictionary FILE [--morse] [--parameters ITEMS] [--wpm N [--farnsworth M]] "
+    "--output FILE.wav   render stdin as Morse tones (--wpm: standard timing at N words per "
+    "minute in place of rows 10-15; --farnsworth: characters at N, spacing for M overall)",
     [](const QStringList &args) -> int {
-        QString dictionaryPath, parameters, outputPath;
+        QString dictionaryPath, parameters, outputPath, wpmText, overallText;
         bool isMorse = false;
         for (qsizetype i = 0; i < args.size(); ++i) {
             const QString &a = args[i];
@@ -33,6 +35,10 @@ static CliCommand cmd(
                 parameters = args[++i];
             else if (a == QLatin1String("--output"))
                 outputPath = args[++i];
+            else if (a == QLatin1String("--wpm"))
+                wpmText = args[++i];
+            else if (a == QLatin1String("--farnsworth"))
+                overallText = args[++i];
             else
                 return CliFail(QStringLiteral("unknown option \"%1\"").arg(a));
         }
@@ -40,6 +46,17 @@ static CliCommand cmd(
             return CliFail(QStringLiteral("--dictionary FILE and --output FILE.wav are required"));
         if (!QFileInfo(dictionaryPath).isFile())
             return CliFail(QStringLiteral("no dictionary file \"%1\"").arg(dictionaryPath));
+        bool wpmOk = true, overallOk = true;
+        const int wpm = wpmText.isEmpty() ? 0 : wpmText.toInt(&wpmOk);
+        const int overall = overallText.isEmpty() ? wpm : overallText.toInt(&overallOk);
+        if (!wpmOk || (!wpmText.isEmpty() && (wpm < MinKeyerSpeed || wpm > MaxKeyerSpeed)))
+            return CliFail(QStringLiteral("--wpm takes a speed of %1 to %2 words per minute")
+                               .arg(MinKeyerSpeed)
+                               .arg(MaxKeyerSpeed));
+        if (!overallText.isEmpty() && (wpmText.isEmpty() || !overallOk || overall < 1 ||
+                                       overall > wpm))
+            return CliFail(QStringLiteral("--farnsworth takes an overall speed of 1 to the "
+                                          "--wpm speed"));
 
         QByteArray text;
         if (!CliReadInput(QString(), text))
@@ -49,12 +66,17 @@ static CliCommand cmd(
             // The built-in defaults patched by the items, as "-parameters=" does it.
             QStringList values = ParamTable::DefaultValues();
             ProfileFormat::ApplyParameterOverrides(values, parameters, u'&', u'=');
+            if (wpm > 0) {
+                const MorseTimings t = StandardTimings(wpm, overall);
+                values[prmTimeMode] = QStringLiteral("1");
+                const qint64 lengths[] = {t.dot, t.dash, t.reject, t.charGap, t.wordGap};
+                for (int row = prmDotOnTime; row <= prmWordGapOffTime; ++row)
+                    values[row] = QString::number(lengths[row - prmDotOnTime]);
+            }
             ParamTable table;
             table.Refill(values);
-            ParamTable::setInstance(&table);
-            const ToneImageSet images = BuildToneImageSet();
-            const PlaybackTimes times = ReadPlaybackTimes();
-            ParamTable::setInstance(nullptr);
+            const ToneImageSet images = BuildToneImageSet(table);
+            const PlaybackTimes times = ReadPlaybackTimes(table);
 
             TMorseCodesArray dictionary;
             LoadDictionaryFile(dictionary, dictionaryPath);

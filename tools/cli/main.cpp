@@ -1,13 +1,11 @@
 // keywren-cli: the Morse workbench of Keywren from the command line.
 #include "CliCommand.h"
 
-#include "morse/MorseDictionary.h"
 #include "platform/KeywrenError.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -28,8 +26,7 @@ void printHelp(FILE *out)
 }
 } // namespace
 
-CliCommand::CliCommand(const char *name, const char *usage, Run run)
-    : name(name), usage(usage), run(std::move(run))
+CliCommand::CliCommand(const char *name, const char *usage, Run run) : name(name), usage(usage), run(std::move(run))
 {
     registry().append(this);
 }
@@ -66,39 +63,46 @@ void CliWrite(const QByteArray &bytes)
     std::fflush(stdout);
 }
 
-int CliParseArguments(const QStringList &args, QString &dictionaryPath, QString &inputPath,
-                      const QList<std::pair<QLatin1String, bool *>> &switches)
+int CliReadDictionary(const QStringList &args, const QStringList &flags, const QStringList &valued,
+                      CliDictionaryInput &out)
 {
+    QString dictionaryPath;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
-        const auto given = std::find_if(switches.begin(), switches.end(),
-                                        [&](const auto &s) { return a == s.first; });
-        if (given != switches.end()) {
-            *given->second = true;
-        } else if (a == QLatin1String("--dictionary")) {
+        if (flags.contains(a)) {
+            out.options[a] = QString();
+        } else if (a == QLatin1String("--dictionary") || valued.contains(a)) {
             if (i + 1 >= args.size())
-                return CliFail(QStringLiteral("option --dictionary needs a value"));
-            dictionaryPath = args[++i];
-        } else if (a.startsWith(QLatin1String("--")) || !inputPath.isEmpty()) {
+                return CliFail(QStringLiteral("option %1 needs a value").arg(a));
+            (a == QLatin1String("--dictionary") ? dictionaryPath : out.options[a]) = args[++i];
+        } else if (a.startsWith(QLatin1String("--")) || !out.inputPath.isEmpty()) {
             return CliFail(QStringLiteral("unexpected argument \"%1\"").arg(a));
         } else {
-            inputPath = a;
+            out.inputPath = a;
         }
     }
     if (dictionaryPath.isEmpty())
         return CliFail(QStringLiteral("--dictionary FILE is required"));
-    return 0;
-}
-
-int CliLoadDictionary(const QString &path, TMorseCodesArray &dictionary)
-{
-    if (!QFileInfo(path).isFile())
-        return CliFail(QStringLiteral("no dictionary file \"%1\"").arg(path));
+    // The program treats a missing dictionary as empty; here it is surely a mistake.
+    if (!QFileInfo(dictionaryPath).isFile())
+        return CliFail(QStringLiteral("no dictionary file \"%1\"").arg(dictionaryPath));
     try {
-        LoadDictionaryFile(dictionary, path);
+        LoadDictionaryFile(out.dictionary, dictionaryPath);
     } catch (const KeywrenError &e) {
         return CliFail(e.message());
     }
+    return 0;
+}
+
+int CliReadDictionaryInput(const QStringList &args, const QStringList &flags,
+                           const QStringList &valued, CliDictionaryInput &out)
+{
+    if (const int status = CliReadDictionary(args, flags, valued, out))
+        return status;
+    if (!CliReadInput(out.inputPath, out.input))
+        return CliFail(out.inputPath.isEmpty()
+                           ? QStringLiteral("cannot read standard input")
+                           : QStringLiteral("cannot read \"%1\"").arg(out.inputPath));
     return 0;
 }
 

@@ -51,54 +51,54 @@ TfmAbout::TfmAbout(QWidget *parent) : QWidget(parent, Qt::Window)
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(10, 16, 60, 60);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/images/keywren.png"))
+    iLogo = new QLabel(this);
+    iLogo->setObjectName(QStringLiteral("iLogo"));
+    iLogo->setGeometry(10, 16, 60, 60);
+    iLogo->setPixmap(QPixmap(QStringLiteral(":/images/keywren.png"))
                           .scaled(60, 60, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
-    Label1 = new QLabel(QStringLiteral("Software Version"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(72, 16, 200, 16);
+    lProductVersion = new QLabel(QStringLiteral("Software Version"), this);
+    lProductVersion->setObjectName(QStringLiteral("lProductVersion"));
+    lProductVersion->setGeometry(72, 16, 200, 16);
     QFont system(QStringLiteral("System"));
     system.setPixelSize(16);
-    Label1->setFont(system);
+    lProductVersion->setFont(system);
 
-    Label2 = new QLabel(this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(72, 35, 240, 13);
+    lRelease = new QLabel(this);
+    lRelease->setObjectName(QStringLiteral("lRelease"));
+    lRelease->setGeometry(72, 35, 240, 13);
 
     // A label that looks and acts like a link: plain text, so nothing in it is interpreted.
-    Label3 = new QLabel(ProgramInfo::WebAddress, this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setGeometry(72, 52, 240, 13);
-    Label3->setTextFormat(Qt::PlainText);
-    Label3->setCursor(Qt::PointingHandCursor);
-    Label3->setToolTip(ProgramInfo::WebAddress);
-    QFont link = Label3->font();
+    lWebAddress = new QLabel(ProgramInfo::WebAddress, this);
+    lWebAddress->setObjectName(QStringLiteral("lWebAddress"));
+    lWebAddress->setGeometry(72, 52, 240, 13);
+    lWebAddress->setTextFormat(Qt::PlainText);
+    lWebAddress->setCursor(Qt::PointingHandCursor);
+    lWebAddress->setToolTip(ProgramInfo::WebAddress);
+    QFont link = lWebAddress->font();
     link.setUnderline(true);
-    Label3->setFont(link);
-    QPalette linkPal = Label3->palette();
+    lWebAddress->setFont(link);
+    QPalette linkPal = lWebAddress->palette();
     linkPal.setColor(QPalette::WindowText, QColor(0, 0, 0xcc));
-    Label3->setPalette(linkPal);
-    Label3->installEventFilter(this);
+    lWebAddress->setPalette(linkPal);
+    lWebAddress->installEventFilter(this);
 
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
+    mDescription = new QPlainTextEdit(this);
+    mDescription->setObjectName(QStringLiteral("mDescription"));
     QFont memoFont(QStringLiteral("Tahoma"));
     memoFont.setPixelSize(9);
-    Memo1->setFont(memoFont);
+    mDescription->setFont(memoFont);
 
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    connect(Button1, &QPushButton::clicked, this, &TfmAbout::Button1Click);
+    bOk = new QPushButton(QStringLiteral("OK"), this);
+    bOk->setObjectName(QStringLiteral("bOk"));
+    connect(bOk, &QPushButton::clicked, this, &TfmAbout::Button1Click);
 
-    Label4 = new QLabel(QStringLiteral("Keying is its own reward."), this);
-    Label4->setObjectName(QStringLiteral("Label4"));
-    Label4->setFont(memoFont);
-    Label4->setAlignment(Qt::AlignCenter);
+    lMotto = new QLabel(QStringLiteral("Keying is its own reward."), this);
+    lMotto->setObjectName(QStringLiteral("lMotto"));
+    lMotto->setFont(memoFont);
+    lMotto->setAlignment(Qt::AlignCenter);
 
-    setTabOrder(Memo1, Button1);
+    setTabOrder(mDescription, bOk);
 
     m_update = new UpdateCheck(this);
     connect(m_update, &UpdateCheck::finished, this, &TfmAbout::showUpdateResult);
@@ -112,10 +112,10 @@ TfmAbout::~TfmAbout()
 
 void TfmAbout::FillAboutBox()
 {
-    Label1->setText(ProgramInfo::ProductName + QStringLiteral(" v") + ProgramInfo::ProgramVersion);
-    Label2->setText(QStringLiteral("Release ") + ProgramInfo::ProgramVersion);
+    lProductVersion->setText(ProgramInfo::ProductName + QStringLiteral(" v") + ProgramInfo::ProgramVersion);
+    lRelease->setText(QStringLiteral("Release ") + ProgramInfo::ProgramVersion);
     setWindowTitle(QStringLiteral("Keywren About"));
-    Memo1->setPlainText(DescriptionText);
+    mDescription->setPlainText(DescriptionText);
     // start() drops a query of an earlier fill: its answer would be stale.
     m_update->start(BuildUpdateQuery(), UpdateQueryTimeoutMs);
 }
@@ -124,7 +124,7 @@ void TfmAbout::showUpdateResult(const QString &result)
 {
     const QString status = AboutUpdateStatus(result);
     // One added entry: an empty line, "UPDATES:" and the status line.
-    Memo1->appendPlainText(QStringLiteral("\nUPDATES:\n") + status);
+    mDescription->appendPlainText(QStringLiteral("\nUPDATES:\n") + status);
     emit updateStatusShown(status);
 }
 
@@ -140,8 +140,8 @@ void TfmAbout::FormShow()
 
 void TfmAbout::Button1Click()
 {
-    if (Memo1->toPlainText().contains(SurpriseWord)) {
-        Memo1->setPlainText(SurpriseText);
+    if (mDescription->toPlainText().contains(SurpriseWord)) {
+        mDescription->setPlainText(SurpriseText);
         return;
     }
     hide();
@@ -168,21 +168,21 @@ void TfmAbout::showEvent(QShowEvent *event)
 void TfmAbout::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // Memo1 is anchored to all four sides, Button1 to the right and bottom, Label4 fills the
+    // mDescription is anchored to all four sides, bOk to the right and bottom, lMotto fills the
     // bottom edge: the distances of the 320 x 365 design are kept.
     const int w = width();
     const int h = height();
-    Memo1->setGeometry(10, 96, w - 20, h - 96 - (DesignHeight - 312));
-    Button1->setGeometry(w - (DesignWidth - 235), h - (DesignHeight - 327), 75, 21);
-    Label4->setGeometry(0, h - 11, w, 11);
+    mDescription->setGeometry(10, 96, w - 20, h - 96 - (DesignHeight - 312));
+    bOk->setGeometry(w - (DesignWidth - 235), h - (DesignHeight - 327), 75, 21);
+    lMotto->setGeometry(0, h - 11, w, 11);
 }
 
 bool TfmAbout::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Label3 && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == lWebAddress && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton &&
-            Label3->rect().contains(mouse->position().toPoint())) {
+            lWebAddress->rect().contains(mouse->position().toPoint())) {
             Label3Click();
             return true;
         }

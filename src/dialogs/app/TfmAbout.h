@@ -18,13 +18,13 @@ public:
     explicit TfmAbout(QWidget *parent = nullptr);
     ~TfmAbout() override;
 
-    QLabel *Image1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label3 = nullptr;
-    QPlainTextEdit *Memo1 = nullptr;
-    QPushButton *Button1 = nullptr;
-    QLabel *Label4 = nullptr;
+    QLabel *iLogo = nullptr;
+    QLabel *lProductVersion = nullptr; // "Keywren v1.2.3"
+    QLabel *lRelease = nullptr;        // "Release 1.2.3"
+    QLabel *lWebAddress = nullptr;     // the web page, acting as a link
+    QPlainTextEdit *mDescription = nullptr; // the description, then the update status
+    QPushButton *bOk = nullptr;
+    QLabel *lMotto = nullptr; // the line along the bottom edge
 
     // Fills the box afresh and starts the update query; a query still running for an earlier
     // fill is dropped, so only the newest answer is shown.

@@ -1,6 +1,7 @@
 #include "dialogs/app/UpdateCheck.h"
 
 #include "dialogs/UpdateQuery.h"
+#include "platform/app/BusyCursor.h"
 
 #include <QCursor>
 #include <QEventLoop>
@@ -90,20 +91,6 @@ void UpdateCheck::release()
         m_manager = nullptr;
     }
 }
-
-namespace {
-
-// Shows the busy cursor for the lifetime of the guard.
-class BusyCursor
-{
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
-
-} // namespace
 
 QString QueryUpdate(const QString &url, int timeoutMs)
 {

@@ -66,8 +66,8 @@ QList<CaptionTarget> settingsWindowTargets(TFormSettings *w)
     return {
         {w, T::WindowTitle},
         {w->Panel1, T::StoredCaption, QStringLiteral("Panel1")},
-        {w->GroupBox2, T::GroupBoxTitle},
-        {w->GroupBox4, T::GroupBoxTitle},
+        {w->gbDefaultLabels, T::GroupBoxTitle},
+        {w->gbDefaultSettings, T::GroupBoxTitle},
         {w->menuBar(), T::StoredCaption},
         {w->miAction, T::MenuTitle},
         {w->miSetCurrentProfile, T::ActionText},

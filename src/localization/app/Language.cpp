@@ -6,6 +6,7 @@
 #include "localization/app/CaptionWalk.h"
 #include "main/TfMain.h"
 #include "platform/KeywrenError.h"
+#include "platform/app/BusyCursor.h"
 #include "settings/ParamTable.h"
 #include "settings/ProfilePaths.h"
 #include "settings/app/SharedFileDialog.h"
@@ -24,37 +25,21 @@ namespace {
 // The current language list ("mLocalization").
 QStringList g_localization;
 
-// Shows the busy cursor for as long as it lives, so every way out restores the cursor.
-class BusyCursor
-{
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
-
 QStringList buildDumpLines()
 {
-    const QString &sep = LanguageList::Separator;
-    QStringList lines{sep};
-    lines << UIStrings::instance().lines() << sep;
+    QList<QStringList> sections{UIStrings::instance().lines(), {}};
     if (ParamTable *table = ParamTable::instance())
         for (int row = 0; row < table->count(); ++row)
-            lines << table->label(row);
-    lines << sep;
-    QStringList captions;
-    CollectCaptions(TfMain::instance(), captions);
-    const QString title = captions.value(0);
-    lines << captions << sep;
-    captions.clear();
-    CollectCaptions(TFormSettings::instance(), captions);
-    lines << captions << sep;
+            sections[1] << table->label(row);
+    QStringList mainCaptions, settingsCaptions;
+    CollectCaptions(TfMain::instance(), mainCaptions);
+    CollectCaptions(TFormSettings::instance(), settingsCaptions);
     // The fifth section, which no window reads, as in the built-in lists: two empty lines, the
     // title again and the note to translators.
     const QStringList free = GetLanguageSection(BuiltinLanguageList(BuiltinLanguage::English), 5);
-    lines << QString() << QString() << title << free.value(3) << sep;
-    return lines;
+    sections << mainCaptions << settingsCaptions
+             << QStringList{QString(), QString(), mainCaptions.value(0), free.value(3)};
+    return JoinLanguageSections(sections);
 }
 
 } // namespace

@@ -34,21 +34,29 @@ void TMorseThread::SetParameters(const QString &ExtOnCommand, const QString &Ext
                                  qint64 LabelsUpdateTime, qint32 TimeMode,
                                  const QString &UnknownSymbol, const QStringList &OverloadList)
 {
+    DecoderSettings s;
+    s.ExtOnCommand = ExtOnCommand;
+    s.ExtOffCommand = ExtOffCommand;
+    s.DotTime = DotTime;
+    s.DashTime = DashTime;
+    s.RejectTime = RejectTime;
+    s.CharGapTime = CharGapTime;
+    s.WordGapTime = WordGapTime;
+    s.ExtOnTime = ExtOnTime;
+    s.ExtOffTime = ExtOffTime;
+    s.WaitForCompletion = WaitForCompletion;
+    s.LabelsUpdateTime = LabelsUpdateTime;
+    s.TimeMode = TimeMode;
+    s.UnknownSymbol = UnknownSymbol;
+    s.OverloadList = OverloadList;
+    SetParameters(s);
+}
+
+void TMorseThread::SetParameters(const DecoderSettings &settings)
+{
     Q_ASSERT(!isRunning());
-    m_settings.ExtOnCommand = ExtOnCommand;
-    m_settings.ExtOffCommand = ExtOffCommand;
-    m_settings.DotTime = DotTime > 0 ? DotTime : DefaultDotTime;
-    m_settings.DashTime = DashTime;
-    m_settings.RejectTime = RejectTime;
-    m_settings.CharGapTime = CharGapTime;
-    m_settings.WordGapTime = WordGapTime;
-    m_settings.ExtOnTime = ExtOnTime;
-    m_settings.ExtOffTime = ExtOffTime;
-    m_settings.WaitForCompletion = WaitForCompletion;
-    m_settings.LabelsUpdateTime = LabelsUpdateTime;
-    m_settings.TimeMode = TimeMode;
-    m_settings.UnknownSymbol = UnknownSymbol;
-    m_settings.OverloadList = OverloadList;
+    m_settings = settings;
+    m_settings.DotTime = settings.DotTime > 0 ? settings.DotTime : DefaultDotTime;
     m_state.ExtOnFired = false;
     m_state.ExtOffFired = false;
     makeLoop();
@@ -77,11 +85,6 @@ void TMorseThread::Stop()
     runPendingStep();
     m_loop->requestStop();
     wait();
-}
-
-std::optional<QString> TMorseThread::ElementFor(qint64 onLengthNs) const
-{
-    return KeyingDecoder::ElementFor(m_settings, onLengthNs);
 }
 
 void TMorseThread::RunExtCommand(const QString &commandText) const

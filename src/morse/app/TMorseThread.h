@@ -29,6 +29,8 @@ public:
                        qint64 ExtOnTime, qint64 ExtOffTime, qint32 WaitForCompletion,
                        qint64 LabelsUpdateTime, qint32 TimeMode, const QString &UnknownSymbol,
                        const QStringList &OverloadList);
+    // The same from a whole set of settings (speed tracking included).
+    void SetParameters(const DecoderSettings &settings);
     const DecoderSettings &settings() const { return m_settings; }
 
     // Runs on the GUI thread for every step. A KeywrenError thrown by the handler ends the
@@ -41,9 +43,6 @@ public:
     void wake();
     // Asks the worker to end, runs the step it may be waiting on, and waits for its end.
     void Stop();
-
-    // The element a press of `onLengthNs` gives with this thread's thresholds.
-    std::optional<QString> ElementFor(qint64 onLengthNs) const;
 
     // Starts the program of `commandText` per WaitForCompletion; throws KeywrenError.
     void RunExtCommand(const QString &commandText) const;

@@ -47,12 +47,12 @@ TFormSettings::TFormSettings(QWidget *parent)
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto *layout = new QVBoxLayout(Panel1);
     layout->setContentsMargins(0, 0, 0, 0);
-    GroupBox2 = new QGroupBox(QStringLiteral("Default labels"), Panel1);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    GroupBox2->hide();
-    GroupBox4 = new QGroupBox(QStringLiteral("Default settings"), Panel1);
-    GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
-    GroupBox4->hide();
+    gbDefaultLabels = new QGroupBox(QStringLiteral("Default labels"), Panel1);
+    gbDefaultLabels->setObjectName(QStringLiteral("gbDefaultLabels"));
+    gbDefaultLabels->hide();
+    gbDefaultSettings = new QGroupBox(QStringLiteral("Default settings"), Panel1);
+    gbDefaultSettings->setObjectName(QStringLiteral("gbDefaultSettings"));
+    gbDefaultSettings->hide();
 
     sg = new QTableView(Panel1);
     sg->setObjectName(QStringLiteral("sg"));

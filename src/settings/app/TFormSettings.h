@@ -24,8 +24,8 @@ public:
 
     // Controls.
     QWidget *Panel1 = nullptr;
-    QGroupBox *GroupBox2 = nullptr; // "Default labels" (hidden)
-    QGroupBox *GroupBox4 = nullptr; // "Default settings" (hidden)
+    QGroupBox *gbDefaultLabels = nullptr; // "Default labels" (hidden)
+    QGroupBox *gbDefaultSettings = nullptr; // "Default settings" (hidden)
     QTableView *sg = nullptr;
     QMenu *miAction = nullptr;
     QAction *miSetCurrentProfile = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/AudioOutput.h"
 #include "sound/PlaybackSchedule.h"
+#include "sound/app/ToneSlots.h"
 
 TPlayTextAsMorseThread::TPlayTextAsMorseThread(QObject *parent)
     : QThread(parent), m_dictionary(MorseCodes), m_dotImage(DotToneImage),

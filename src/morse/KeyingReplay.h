@@ -1,0 +1,69 @@
+#pragma once
+
+#include "morse/KeyingDecoder.h"
+#include "morse/KeyingProtocol.h"
+
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+class TMorseCodesArray;
+
+// Keying on a simulated clock: the keying protocol and the decoder run exactly as in the
+// window, whose decoder thread visits every deadline the decoder names and wakes at every key
+// change, and whose GUI thread carries each step out at once. The decoded text grows as the
+// memo would. Times are milliseconds from the start of the replay.
+class KeyingReplay
+{
+public:
+    // Called for every pass of the decoder with its simulated time (ns on the decoder's clock)
+    // and its result, before the steps are carried out.
+    using Observer = std::function<void(qint64 nowNs, const KeyingDecoder::Result &pass)>;
+
+    KeyingReplay(const DecoderSettings &settings, const TMorseCodesArray &dictionary);
+
+    // The decoder's clock reading at `ms` into the replay.
+    static qint64 clockAt(qint64 ms) { return Origin + ms * 1000000; }
+
+    void setObserver(Observer observer) { m_observer = std::move(observer); }
+
+    // Start at `ms`; the decoder takes its first decisions at once.
+    void start(qint64 ms = 0);
+    // Visits every deadline up to and including `ms`.
+    void runUntil(qint64 ms);
+    // Key down and key up at `ms` (after running until then).
+    void press(qint64 ms);
+    void release(qint64 ms);
+    // From the last key change or start: a positive number holds the key down that many ms,
+    // a negative one leaves it up that many ms.
+    void key(const QList<qint64> &durations);
+    // Releases the key if held and leaves it up until the last character and word have ended.
+    void finish();
+
+    const QString &text() const { return m_text; }
+    // The text the decoded characters are appended to, as a memo holds it before Start.
+    void setText(const QString &text) { m_text = text; }
+    const QStringList &commands() const { return m_commands; }
+    KeyingProtocol &protocol() { return m_protocol; }
+    int passes() const { return m_passes; }
+
+private:
+    static constexpr qint64 Origin = 1000000000000LL; // an arbitrary monotonic origin, in ns
+
+    void advanceAt(qint64 now);
+    void apply(const DecoderStep &step);
+
+    const TMorseCodesArray &m_dictionary;
+    DecoderSettings m_settings;
+    KeyingState m_state;
+    KeyingProtocol m_protocol{m_state};
+    KeyingDecoder m_decoder;
+    Observer m_observer;
+    QString m_text;
+    QStringList m_commands;
+    qint64 m_now = 0;      // ms: the time of the last key change or start
+    qint64 m_deadline = 0; // ns
+    int m_passes = 0;
+    bool m_wordEnded = false; // finish(): a word-gap step has run
+    bool m_charEnded = false; // finish(): a character-gap step has run
+};

@@ -1,0 +1,274 @@
+// keywren-cli as a user runs it: every command with good input, and the mistakes a user makes
+// (missing options, unknown ones, files that are not there), each with its message and exit
+// status. The program runs as a separate process, exactly as from a shell.
+#include "sound/ToneBuilder.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString Dictionary = QStringLiteral(KEYWREN_TEST_DATA "/tst_morse_international.dat");
+
+struct Run
+{
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runCli(const QStringList &args, const QByteArray &input = {})
+{
+    QProcess process;
+    process.start(QStringLiteral(KEYWREN_CLI), args);
+    if (!process.waitForStarted())
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+// The bytes of a WAV file's data chunk, or empty when the bytes are not a PCM WAV file.
+QByteArray wavData(const QByteArray &wav)
+{
+    if (!wav.startsWith("RIFF") || wav.mid(8, 4) != "WAVE")
+        return {};
+    const qsizetype data = wav.indexOf("data", 12);
+    return data < 0 ? QByteArray() : wav.mid(data + 8);
+}
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+private slots:
+    void commands_data();
+    void commands();
+    void toneIsTheProgramsImage();
+    void renderWritesTheTimingOfItsParameters();
+    void renderAtAStandardSpeed();
+    void decodeTimingsFromAFileWithTheFistFigures();
+};
+
+void TestCli::commands_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");  // expected standard output (null: not checked)
+    QTest::addColumn<QString>("message"); // expected in standard error
+    const QString dict = Dictionary;
+    const QString missing = QStringLiteral("/nonexistent/keywren-cli-test");
+
+    QTest::newRow("no command: usage, status 2")
+        << QStringList() << QByteArray() << 2 << QByteArray("") << "Usage: keywren-cli";
+    QTest::newRow("--help: usage on stdout, status 0")
+        << QStringList{"--help"} << QByteArray() << 0 << QByteArray() << "";
+    QTest::newRow("unknown command") << QStringList{"frobnicate"} << QByteArray() << 2
+                                     << QByteArray("") << "unknown command \"frobnicate\"";
+
+    QTest::newRow("text-to-morse from stdin")
+        << QStringList{"text-to-morse", "--dictionary", dict} << QByteArray("SOS") << 0
+        << QByteArray("... --- ...") << "";
+    QTest::newRow("morse-to-text from stdin")
+        << QStringList{"morse-to-text", "--dictionary", dict} << QByteArray("... --- ...") << 0
+        << QByteArray("SOS") << "";
+    QTest::newRow("text-to-morse without --dictionary")
+        << QStringList{"text-to-morse"} << QByteArray("SOS") << 2 << QByteArray("")
+        << "--dictionary FILE is required";
+    QTest::newRow("--dictionary without its value")
+        << QStringList{"morse-to-text", "--dictionary"} << QByteArray() << 2 << QByteArray("")
+        << "option --dictionary needs a value";
+    QTest::newRow("dictionary that does not exist")
+        << QStringList{"text-to-morse", "--dictionary", missing} << QByteArray("E") << 2
+        << QByteArray("") << "no dictionary file";
+    QTest::newRow("input file that does not exist")
+        << QStringList{"text-to-morse", "--dictionary", dict, missing} << QByteArray() << 2
+        << QByteArray("") << "cannot read";
+    QTest::newRow("two input files")
+        << QStringList{"morse-to-text", "--dictionary", dict, "a", "b"} << QByteArray() << 2
+        << QByteArray("") << "unexpected argument \"b\"";
+    QTest::newRow("unknown option of a conversion")
+        << QStringList{"text-to-morse", "--dictionary", dict, "--fast"} << QByteArray() << 2
+        << QByteArray("") << "unexpected argument \"--fast\"";
+
+    QTest::newRow("render without --output")
+        << QStringList{"render", "--dictionary", dict} << QByteArray("E") << 2 << QByteArray("")
+        << "--output FILE.wav are required";
+    QTest::newRow("render with an unknown option")
+        << QStringList{"render", "--speed", "9"} << QByteArray("E") << 2 << QByteArray("")
+        << "unknown option \"--speed\"";
+    QTest::newRow("render into a folder that does not exist")
+        << QStringList{"render", "--dictionary", dict, "--output", missing + "/x.wav"}
+        << QByteArray("E") << 1 << QByteArray("") << "cannot write";
+
+    QTest::newRow("render at a speed out of range")
+        << QStringList{"render", "--dictionary", dict, "--wpm", "61", "--output", "x.wav"}
+        << QByteArray("E") << 2 << QByteArray("") << "--wpm takes a speed of 5 to 60";
+    QTest::newRow("Farnsworth faster than the characters")
+        << QStringList{"render", "--dictionary", dict, "--wpm", "20", "--farnsworth", "25",
+                       "--output", "x.wav"}
+        << QByteArray("E") << 2 << QByteArray("") << "--farnsworth takes an overall speed";
+    QTest::newRow("Farnsworth without --wpm")
+        << QStringList{"render", "--dictionary", dict, "--farnsworth", "10", "--output", "x.wav"}
+        << QByteArray("E") << 2 << QByteArray("") << "--farnsworth takes an overall speed";
+
+    // Lengths keyed: ".-" (A), "-." (N) and, after a word gap, "-" (T).
+    const QByteArray an = "1000 -1250 1750 -3000 1750 -1250 1000 -4000 1750";
+    const QByteArray anFast = "60 -60 180 -180 180 -60 60 -420 180";
+    QTest::newRow("decode-timings with the default rows")
+        << QStringList{"decode-timings", "--dictionary", dict} << an << 0 << QByteArray("AN T \n")
+        << "";
+    QTest::newRow("decode-timings with millisecond rows")
+        << QStringList{"decode-timings", "--dictionary", dict, "--parameters",
+                       "10=1&11=40&12=120&13=1000&14=120&15=300"}
+        << anFast << 0 << QByteArray("AN T \n") << "";
+    QTest::newRow("decode-timings with speed tracking from 20 WPM")
+        << QStringList{"decode-timings", "--dictionary", dict, "--parameters", "18=1&19=20"}
+        << anFast << 0 << QByteArray("AN T \n") << "";
+    QTest::newRow("decode-timings: the default rows are too slow for a fast hand")
+        << QStringList{"decode-timings", "--dictionary", dict} << anFast << 0 << QByteArray("\n")
+        << "";
+    QTest::newRow("decode-timings: a length that is not a number")
+        << QStringList{"decode-timings", "--dictionary", dict} << QByteArray("60 -60x 180") << 2
+        << QByteArray("") << "item 2 (\"-60x\") is not a key-down (positive) or key-up";
+    QTest::newRow("decode-timings: a length of zero")
+        << QStringList{"decode-timings", "--dictionary", dict} << QByteArray("0") << 2
+        << QByteArray("") << "item 1 (\"0\")";
+    QTest::newRow("decode-timings: a length over a day")
+        << QStringList{"decode-timings", "--dictionary", dict} << QByteArray("60 -86400001") << 2
+        << QByteArray("") << "item 2";
+    QTest::newRow("decode-timings without --dictionary")
+        << QStringList{"decode-timings"} << anFast << 2 << QByteArray("")
+        << "--dictionary FILE is required";
+    QTest::newRow("decode-timings: --parameters without its value")
+        << QStringList{"decode-timings", "--dictionary", dict, "--parameters"} << anFast << 2
+        << QByteArray("") << "option --parameters needs a value";
+    QTest::newRow("decode-timings: an unknown option")
+        << QStringList{"decode-timings", "--dictionary", dict, "--fast"} << anFast << 2
+        << QByteArray("") << "unexpected argument \"--fast\"";
+
+    QTest::newRow("tone without --length")
+        << QStringList{"tone", "--frequency", "900"} << QByteArray() << 2 << QByteArray("")
+        << "--length MS is required";
+    QTest::newRow("tone with a length that is not a number")
+        << QStringList{"tone", "--length", "ten"} << QByteArray() << 2 << QByteArray("")
+        << "\"ten\" is not a length in milliseconds";
+}
+
+void TestCli::commands()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QString, message);
+    const Run run = runCli(args, input);
+    QCOMPARE(run.status, status);
+    if (!out.isNull())
+        QCOMPARE(run.out, out);
+    QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+    // Every failure says what went wrong; a success says nothing on standard error.
+    QCOMPARE(run.err.isEmpty(), status == 0);
+}
+
+void TestCli::toneIsTheProgramsImage()
+{
+    const Run run = runCli({"tone", "--frequency", "700", "--volume", "80", "--length", "25"});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, MakeToneImage(QStringLiteral("700"), QStringLiteral("80"), 25));
+}
+
+void TestCli::renderWritesTheTimingOfItsParameters()
+{
+    QTemporaryDir dir;
+    const QString slow = dir.filePath(QStringLiteral("slow.wav"));
+    const QString fast = dir.filePath(QStringLiteral("fast.wav"));
+    QCOMPARE(runCli({"render", "--dictionary", Dictionary, "--output", slow}, "EE").status, 0);
+    // Row 11 is the dot time: a fifth of the default makes the same text five times shorter.
+    QCOMPARE(runCli({"render", "--dictionary", Dictionary, "--parameters", "11=100", "--output",
+                     fast},
+                    "EE")
+                 .status,
+             0);
+    QFile slowFile(slow), fastFile(fast);
+    QVERIFY(slowFile.open(QIODevice::ReadOnly) && fastFile.open(QIODevice::ReadOnly));
+    const QByteArray slowData = wavData(slowFile.readAll());
+    const QByteArray fastData = wavData(fastFile.readAll());
+    QVERIFY(!slowData.isEmpty() && !fastData.isEmpty());
+    QCOMPARE(double(slowData.size()) / double(fastData.size()), 5.0);
+    // --morse reads notation: a dash lasts 1000 ms longer than a dot (3 dots of 500 ms against
+    // one), 11025 one-byte samples.
+    const QString dot = dir.filePath(QStringLiteral("dot.wav"));
+    const QString dash = dir.filePath(QStringLiteral("dash.wav"));
+    QCOMPARE(runCli({"render", "--dictionary", Dictionary, "--morse", "--output", dot}, ".").status,
+             0);
+    QCOMPARE(runCli({"render", "--dictionary", Dictionary, "--morse", "--output", dash}, "-").status,
+             0);
+    QFile dotFile(dot), dashFile(dash);
+    QVERIFY(dotFile.open(QIODevice::ReadOnly) && dashFile.open(QIODevice::ReadOnly));
+    QCOMPARE(wavData(dashFile.readAll()).size() - wavData(dotFile.readAll()).size(), 11025);
+}
+
+void TestCli::renderAtAStandardSpeed()
+{
+    // --wpm 20: each "E" of "EE" is a dot and 3 units of 60 ms, 480 ms in all. Farnsworth
+    // 20/10 stretches the character gap to 3/19 of (60 * 20 - 37.2 * 10) / (10 * 20) s:
+    // 653.7 ms, so each "E" takes 60 + 60 + 594 ms.
+    QTemporaryDir dir;
+    const QString standard = dir.filePath(QStringLiteral("standard.wav"));
+    const QString farnsworth = dir.filePath(QStringLiteral("farnsworth.wav"));
+    QCOMPARE(runCli({"render", "--dictionary", Dictionary, "--wpm", "20", "--output", standard},
+                    "EE")
+                 .status,
+             0);
+    QCOMPARE(runCli({"render", "--dictionary", Dictionary, "--wpm", "20", "--farnsworth", "10",
+                     "--output", farnsworth},
+                    "EE")
+                 .status,
+             0);
+    QFile standardFile(standard), farnsworthFile(farnsworth);
+    QVERIFY(standardFile.open(QIODevice::ReadOnly) && farnsworthFile.open(QIODevice::ReadOnly));
+    QCOMPARE(wavData(standardFile.readAll()).size(), 480 * 11025 / 1000);
+    QCOMPARE(wavData(farnsworthFile.readAll()).size(), 2 * (60 + 60 + 594) * 11025 / 1000);
+}
+
+void TestCli::decodeTimingsFromAFileWithTheFistFigures()
+{
+    // "PARIS" at 20 WPM (60 ms a unit) by a hand whose dots are 10% long and dashes 10% short.
+    QTemporaryDir dir;
+    QFile input(dir.filePath(QStringLiteral("paris.txt")));
+    QVERIFY(input.open(QIODevice::WriteOnly));
+    input.write("66 -60 162 -60 162 -60 66 -180\n" // P
+                "66 -60 162 -180\n"                // A
+                "66 -60 162 -60 66 -180\n"         // R
+                "66 -60 66 -180\n"                 // I
+                "66 -60 66 -60 66 -420\n");        // S
+    input.close();
+    const Run run = runCli({"decode-timings", "--dictionary", Dictionary, "--parameters",
+                            "18=1&19=20", "--stats", input.fileName()});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QByteArray("PARIS \n"));
+    // One figure a line, "name: number ...".
+    QHash<QString, double> figures;
+    for (const QString &line : QString::fromUtf8(run.err).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(QStringLiteral(": "));
+        QVERIFY2(parts.size() == 2, qPrintable(line));
+        figures[parts[0]] = parts[1].section(u' ', 0, 0).remove(u'%').toDouble();
+    }
+    QCOMPARE(figures.size(), 7);
+    QCOMPARE(figures.value(QStringLiteral("marks")), 14.0);
+    QVERIFY(qAbs(figures.value(QStringLiteral("speed")) - 20) <= 1);
+    // The lengths of each moment divided by the unit of that moment: close to 162 / 66 ms,
+    // and a steady hand shows little spread.
+    QVERIFY(qAbs(figures.value(QStringLiteral("dash/dot ratio")) - 162.0 / 66) < 0.1);
+    QVERIFY(figures.value(QStringLiteral("spread of dots")) < 5);
+    QVERIFY(figures.value(QStringLiteral("spread of character gaps")) < 5);
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
