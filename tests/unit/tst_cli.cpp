@@ -4,6 +4,7 @@
 #include "sound/ToneBuilder.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -52,6 +53,9 @@ private slots:
     void renderWritesTheTimingOfItsParameters();
     void renderAtAStandardSpeed();
     void decodeTimingsFromAFileWithTheFistFigures();
+    void decodeARecording();
+    void decodeRefusesWhatItCannotRead_data();
+    void decodeRefusesWhatItCannotRead();
 };
 
 void TestCli::commands_data()
@@ -150,6 +154,16 @@ void TestCli::commands_data()
         << QByteArray("") << "option --parameters needs a value";
     QTest::newRow("decode-timings: an unknown option")
         << QStringList{"decode-timings", "--dictionary", dict, "--fast"} << anFast << 2
+        << QByteArray("") << "unexpected argument \"--fast\"";
+
+    QTest::newRow("decode without a recording")
+        << QStringList{"decode", "--dictionary", dict} << QByteArray() << 2 << QByteArray("")
+        << "INPUT.wav is required";
+    QTest::newRow("decode of a recording that does not exist")
+        << QStringList{"decode", "--dictionary", dict, missing} << QByteArray() << 2
+        << QByteArray("") << "cannot open";
+    QTest::newRow("decode with an unknown option")
+        << QStringList{"decode", "--dictionary", dict, "--fast", "x.wav"} << QByteArray() << 2
         << QByteArray("") << "unexpected argument \"--fast\"";
 
     QTest::newRow("tone without --length")
@@ -268,6 +282,70 @@ void TestCli::decodeTimingsFromAFileWithTheFistFigures()
     QVERIFY(qAbs(figures.value(QStringLiteral("dash/dot ratio")) - 162.0 / 66) < 0.1);
     QVERIFY(figures.value(QStringLiteral("spread of dots")) < 5);
     QVERIFY(figures.value(QStringLiteral("spread of character gaps")) < 5);
+}
+
+void TestCli::decodeARecording()
+{
+    // A rendered recording decodes to its text, with nothing added; the summary, a status
+    // line a second with --verbose, and the same text element by element with --elements.
+    QTemporaryDir dir;
+    const QString wav = dir.filePath(QStringLiteral("cq.wav"));
+    const QByteArray text = "CQ CQ DE KEYWREN K";
+    QCOMPARE(runCli({"render", "--dictionary", Dictionary, "--wpm", "20", "--parameters", "4=700",
+                     "--output", wav},
+                    text)
+                 .status,
+             0);
+    const Run plain = runCli({"decode", "--dictionary", Dictionary, wav});
+    QCOMPARE(plain.status, 0);
+    QCOMPARE(plain.out, text);
+    QVERIFY2(QRegularExpression(QStringLiteral("^pitch 700 Hz, speed (19\\.[89]|20\\.[01]) WPM, "
+                                               "14 characters\n$"))
+                 .match(QString::fromUtf8(plain.err))
+                 .hasMatch(),
+             plain.err.constData());
+
+    const Run verbose = runCli({"decode", "--dictionary", Dictionary, "--verbose", wav});
+    QCOMPARE(verbose.out, text);
+    const QStringList lines = QString::fromUtf8(verbose.err).split(u'\n', Qt::SkipEmptyParts);
+    // About 10 s of sound: a line a second, the first ones while the tone is looked for,
+    // then the estimates; the summary last.
+    QVERIFY2(lines.size() >= 10, verbose.err.constData());
+    QVERIFY(lines.first().endsWith(QStringLiteral("listening for a tone")));
+    QVERIFY2(QRegularExpression(QStringLiteral("^ +[0-9]+ s  pitch 700\\.[0-9] Hz  level -?[0-9.]+ "
+                                               "dB  noise -?[0-9.]+ dB  speed [0-9.]+ WPM$"))
+                 .match(lines[lines.size() - 2])
+                 .hasMatch(),
+             qPrintable(lines[lines.size() - 2]));
+
+    QCOMPARE(runCli({"decode", "--dictionary", Dictionary, "--elements", wav}).out, text);
+}
+
+void TestCli::decodeRefusesWhatItCannotRead_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty file") << QByteArray() << "the file is empty";
+    QTest::newRow("text, not a WAV file") << QByteArray("CQ CQ") << "not a WAV file";
+    // A file cut short: the header says 11025 samples, 100 follow.
+    QByteArray cut = MakeToneImage(QStringLiteral("700"), QStringLiteral("60"), 1000);
+    cut.truncate(46 + 100);
+    QTest::newRow("a file cut short") << cut << "truncated WAV file";
+}
+
+void TestCli::decodeRefusesWhatItCannotRead()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QFile wav(dir.filePath(QStringLiteral("in.wav")));
+    QVERIFY(wav.open(QIODevice::WriteOnly));
+    wav.write(file);
+    wav.close();
+    const Run run = runCli({"decode", "--dictionary", Dictionary, wav.fileName()});
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -33,9 +33,13 @@ void CliWrite(const QByteArray &bytes);
 struct CliDictionaryInput
 {
     TMorseCodesArray dictionary;
+    QString inputPath; // empty for standard input
     QByteArray input;
     QHash<QString, QString> options; // the options given; a flag's value is empty
 };
 // 0 when everything was read; otherwise the failure's exit status, the failure reported.
 int CliReadDictionaryInput(const QStringList &args, const QStringList &flags,
                            const QStringList &valued, CliDictionaryInput &out);
+// The same but for the input itself, which is only named: for commands that stream it.
+int CliReadDictionary(const QStringList &args, const QStringList &flags, const QStringList &valued,
+                      CliDictionaryInput &out);

@@ -63,10 +63,10 @@ void CliWrite(const QByteArray &bytes)
     std::fflush(stdout);
 }
 
-int CliReadDictionaryInput(const QStringList &args, const QStringList &flags,
-                           const QStringList &valued, CliDictionaryInput &out)
+int CliReadDictionary(const QStringList &args, const QStringList &flags, const QStringList &valued,
+                      CliDictionaryInput &out)
 {
-    QString dictionaryPath, inputPath;
+    QString dictionaryPath;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         if (flags.contains(a)) {
@@ -75,10 +75,10 @@ int CliReadDictionaryInput(const QStringList &args, const QStringList &flags,
             if (i + 1 >= args.size())
                 return CliFail(QStringLiteral("option %1 needs a value").arg(a));
             (a == QLatin1String("--dictionary") ? dictionaryPath : out.options[a]) = args[++i];
-        } else if (a.startsWith(QLatin1String("--")) || !inputPath.isEmpty()) {
+        } else if (a.startsWith(QLatin1String("--")) || !out.inputPath.isEmpty()) {
             return CliFail(QStringLiteral("unexpected argument \"%1\"").arg(a));
         } else {
-            inputPath = a;
+            out.inputPath = a;
         }
     }
     if (dictionaryPath.isEmpty())
@@ -86,14 +86,23 @@ int CliReadDictionaryInput(const QStringList &args, const QStringList &flags,
     // The program treats a missing dictionary as empty; here it is surely a mistake.
     if (!QFileInfo(dictionaryPath).isFile())
         return CliFail(QStringLiteral("no dictionary file \"%1\"").arg(dictionaryPath));
-    if (!CliReadInput(inputPath, out.input))
-        return CliFail(inputPath.isEmpty() ? QStringLiteral("cannot read standard input")
-                                           : QStringLiteral("cannot read \"%1\"").arg(inputPath));
     try {
         LoadDictionaryFile(out.dictionary, dictionaryPath);
     } catch (const KeywrenError &e) {
         return CliFail(e.message());
     }
+    return 0;
+}
+
+int CliReadDictionaryInput(const QStringList &args, const QStringList &flags,
+                           const QStringList &valued, CliDictionaryInput &out)
+{
+    if (const int status = CliReadDictionary(args, flags, valued, out))
+        return status;
+    if (!CliReadInput(out.inputPath, out.input))
+        return CliFail(out.inputPath.isEmpty()
+                           ? QStringLiteral("cannot read standard input")
+                           : QStringLiteral("cannot read \"%1\"").arg(out.inputPath));
     return 0;
 }
 

@@ -1,0 +1,338 @@
+// Test material and scoring for decoding Morse from sound (bench/listen_cer.sh drives it):
+//   text  --dictionary F --seed N --characters K        random words of the dictionary's symbols
+//   noise --snr DB --seed N [--fade DB] IN.wav OUT.wav  a recording with white noise added
+//   synth --dictionary F --text FILE --wpm W [...] OUT.wav  Morse keyed by an uneven hand
+//   cer   SENT DECODED                                   character error rate of a decoding
+//   seconds FILE.wav                                      the length of a recording
+//
+// Signal-to-noise ratio: the power of the tone while keyed over the power of the noise within
+// 3 kHz. White noise of variance s^2 at sample rate f spreads evenly over f/2 Hz, so 3 kHz
+// holds s^2 * 3000 / (f/2) of it; for a ratio SNR the noise's variance is
+// s^2 = P_tone / SNR * f / 6000. `noise` measures P_tone on the recording (the mean square of
+// the samples that are not silence, silence being the held centre value of a rendered file);
+// `synth` knows its tone's amplitude A and uses P_tone = A^2 / 2.
+#include "listen/WavReader.h"
+#include "listen/WavWriter.h"
+#include "morse/MorseDictionary.h"
+#include "morse/TextDistance.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct Options
+{
+    std::map<QString, QString> named;
+    QStringList files;
+
+    QString text(const char *name, const QString &fallback = {}) const
+    {
+        const auto it = named.find(QLatin1String(name));
+        return it == named.end() ? fallback : it->second;
+    }
+    double number(const char *name, double fallback) const
+    {
+        const QString t = text(name);
+        return t.isEmpty() ? fallback : t.toDouble();
+    }
+};
+
+Options parse(const QStringList &args)
+{
+    Options o;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i].startsWith(QLatin1String("--")) && i + 1 < args.size())
+            o.named[args[i].mid(2)] = args[i + 1], ++i;
+        else
+            o.files << args[i];
+    }
+    return o;
+}
+
+int fail(const char *message)
+{
+    std::fprintf(stderr, "bench_listen: %s\n", message);
+    return 2;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Gaussian samples by Box and Muller from a seeded generator, the same on every platform.
+class Noise
+{
+public:
+    explicit Noise(quint64 seed) : m_random(seed) {}
+    double uniform() { return (double(m_random() >> 11) + 0.5) / 9007199254740992.0; }
+    double gaussian()
+    {
+        const double r = std::sqrt(-2 * std::log(uniform()));
+        return r * std::cos(2 * std::numbers::pi * uniform());
+    }
+
+private:
+    std::mt19937_64 m_random;
+};
+
+TMorseCodesArray loadDictionary(const Options &o)
+{
+    TMorseCodesArray dictionary;
+    LoadDictionaryFile(dictionary, o.text("dictionary"));
+    return dictionary;
+}
+
+// The one-byte symbols that come back as themselves from their code.
+QByteArray roundTripSymbols(const TMorseCodesArray &dictionary)
+{
+    QByteArray symbols;
+    for (const TMorseCode &e : dictionary.entries())
+        if (e.Symbol.size() == 1 && uchar(e.Symbol[0]) < 128 &&
+            dictionary.FindSymbolByCode(e.Code) == e.Symbol && !symbols.contains(e.Symbol))
+            symbols += e.Symbol;
+    return symbols;
+}
+
+int makeText(const Options &o)
+{
+    const QByteArray symbols = roundTripSymbols(loadDictionary(o));
+    if (symbols.isEmpty())
+        return fail("the dictionary has no symbols");
+    Noise random(quint64(o.number("seed", 1)));
+    const int characters = int(o.number("characters", 1000));
+    QByteArray text;
+    int written = 0;
+    while (written < characters) {
+        if (!text.isEmpty())
+            text += ' ';
+        const int length = 1 + int(random.uniform() * 7);
+        for (int i = 0; i < length && written < characters; ++i, ++written)
+            text += symbols[qsizetype(random.uniform() * double(symbols.size()))];
+    }
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    return 0;
+}
+
+std::vector<float> readMono(const QString &path, WavFormat &format)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    WavReader reader(&f);
+    if (!reader.open())
+        return {};
+    format = reader.format();
+    std::vector<float> samples(size_t(std::max<qint64>(0, reader.frameCount())));
+    const qsizetype n = reader.read(samples.data(), qsizetype(samples.size()));
+    samples.resize(size_t(std::max<qsizetype>(0, n)));
+    return samples;
+}
+
+double fading(double t, double depthDb, double periodSeconds)
+{
+    return std::pow(10.0, depthDb / 20 * std::sin(2 * std::numbers::pi * t / periodSeconds));
+}
+
+void addNoise(std::vector<float> &samples, double tonePower, double snrDb, double rate,
+              quint64 seed)
+{
+    const double variance = tonePower / std::pow(10.0, snrDb / 10) * rate / 6000;
+    Noise noise(seed);
+    const double sigma = std::sqrt(variance);
+    for (float &x : samples)
+        x = float(x + sigma * noise.gaussian());
+}
+
+int makeNoisy(const Options &o)
+{
+    if (o.files.size() != 2)
+        return fail("noise needs IN.wav OUT.wav");
+    WavFormat format;
+    std::vector<float> samples = readMono(o.files[0], format);
+    if (samples.empty())
+        return fail("cannot read the input");
+    // Silence is the most common value, held; everything else is tone.
+    std::map<float, qint64> counts;
+    for (float x : samples)
+        ++counts[x];
+    float silence = 0;
+    qint64 most = 0;
+    for (const auto &[value, count] : counts)
+        if (count > most)
+            most = count, silence = value;
+    double energy = 0;
+    qint64 keyed = 0;
+    for (size_t i = 0; i < samples.size();) {
+        size_t j = i;
+        while (j < samples.size() && samples[j] == silence)
+            ++j;
+        if (j - i >= 8) { // held: silence
+            i = j;
+            continue;
+        }
+        // A centre value or two where the sine crosses it, and the tone up to the next one.
+        while (j < samples.size() && samples[j] != silence)
+            ++j;
+        for (; i < j; ++i, ++keyed)
+            energy += double(samples[i] - silence) * (samples[i] - silence);
+    }
+    const double tonePower = keyed > 0 ? energy / double(keyed) : 0;
+    const double depth = o.number("fade", 0), period = o.number("fade-period", 7);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] =
+            float((samples[i] - silence) * fading(i / double(format.sampleRate), depth, period));
+    if (o.text("snr") != QLatin1String("clean"))
+        addNoise(samples, tonePower, o.number("snr", 0), format.sampleRate,
+                 quint64(o.number("seed", 1)));
+    format.channels = 1;
+    format.encoding = WavEncoding::Float32;
+    return writeFile(o.files[1], EncodeWav(format, samples)) ? 0 : fail("cannot write the output");
+}
+
+int synthesize(const Options &o)
+{
+    if (o.files.size() != 1)
+        return fail("synth needs OUT.wav");
+    const TMorseCodesArray dictionary = loadDictionary(o);
+    QFile textFile(o.text("text"));
+    if (!textFile.open(QIODevice::ReadOnly))
+        return fail("cannot read --text");
+    const QByteArray text = textFile.readAll();
+    const double rate = o.number("rate", 8000);
+    const double wpm = o.number("wpm", 20), wpmEnd = o.number("wpm-end", wpm);
+    const double jitter = o.number("jitter", 0);
+    const double spacing = o.number("spacing", 1); // Farnsworth: gaps between characters stretched
+    const double pitch = o.number("pitch", 700), pitchEnd = o.number("pitch-end", pitch);
+    const double amplitude = 0.5;
+    Noise random(quint64(o.number("seed", 1)) * 7919 + 17);
+
+    // Keying as (on, length in units) before the speed is applied.
+    struct Element
+    {
+        bool on;
+        double units;
+    };
+    std::vector<Element> keying{{false, 10}};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ') {
+            keying.back().units = 7 * spacing;
+            continue;
+        }
+        const std::optional<QByteArray> code = dictionary.FindCodeBySymbol(text.mid(i, 1));
+        if (!code)
+            continue;
+        for (char e : *code) {
+            keying.push_back({true, e == '-' ? 3.0 : 1.0});
+            keying.push_back({false, 1});
+        }
+        keying.back().units = 3 * spacing;
+    }
+    keying.back().units = 10;
+
+    std::vector<float> samples;
+    double t = 0, phase = 0;
+    const double ramp = 0.003;
+    for (size_t i = 0; i < keying.size(); ++i) {
+        const double progress = double(i) / double(keying.size());
+        const double unit = 1.2 / (wpm + (wpmEnd - wpm) * progress);
+        const double length = keying[i].units * unit * (1 + jitter * (2 * random.uniform() - 1));
+        const qint64 from = qint64(std::llround(t * rate));
+        t += length;
+        const qint64 to = qint64(std::llround(t * rate));
+        for (qint64 n = from; n < to; ++n) {
+            double x = 0;
+            if (keying[i].on) {
+                const double inside = std::min(n - from, to - 1 - n) / rate;
+                const double edge =
+                    inside < ramp ? 0.5 - 0.5 * std::cos(std::numbers::pi * inside / ramp) : 1;
+                x = amplitude * edge * std::sin(phase);
+            }
+            phase += 2 * std::numbers::pi * (pitch + (pitchEnd - pitch) * progress) / rate;
+            samples.push_back(
+                float(x * fading(n / rate, o.number("fade", 0), o.number("fade-period", 7))));
+        }
+        phase = std::fmod(phase, 2 * std::numbers::pi);
+    }
+    if (o.text("snr", QStringLiteral("clean")) != QLatin1String("clean"))
+        addNoise(samples, amplitude * amplitude / 2, o.number("snr", 0), rate,
+                 quint64(o.number("seed", 1)));
+
+    WavFormat format;
+    format.sampleRate = int(rate);
+    format.channels = int(o.number("channels", 1));
+    const QString encoding = o.text("format", QStringLiteral("f32"));
+    format.encoding = encoding == QLatin1String("u8")    ? WavEncoding::UInt8
+                      : encoding == QLatin1String("s16") ? WavEncoding::Int16
+                      : encoding == QLatin1String("s24") ? WavEncoding::Int24
+                      : encoding == QLatin1String("s32") ? WavEncoding::Int32
+                                                         : WavEncoding::Float32;
+    if (format.channels == 2) {
+        std::vector<float> stereo;
+        stereo.reserve(samples.size() * 2);
+        for (float x : samples)
+            stereo.push_back(x), stereo.push_back(x);
+        samples.swap(stereo);
+    }
+    return writeFile(o.files[0], EncodeWav(format, samples)) ? 0 : fail("cannot write the output");
+}
+
+int errorRate(const Options &o)
+{
+    if (o.files.size() != 2)
+        return fail("cer needs SENT DECODED");
+    QFile a(o.files[0]), b(o.files[1]);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+        return fail("cannot read the texts");
+    const QString sent = QString::fromUtf8(a.readAll().trimmed());
+    const QString got = QString::fromUtf8(b.readAll().trimmed());
+    const int distance = EditDistance(sent, got);
+    std::printf("%.4f %d %lld\n", sent.isEmpty() ? 0.0 : double(distance) / double(sent.size()),
+                distance, static_cast<long long>(sent.size()));
+    return 0;
+}
+
+int seconds(const Options &o)
+{
+    if (o.files.size() != 1)
+        return fail("seconds needs FILE.wav");
+    QFile f(o.files[0]);
+    WavReader reader(&f);
+    if (!f.open(QIODevice::ReadOnly) || !reader.open())
+        return fail("cannot read the recording");
+    std::printf("%.3f\n", double(reader.frameCount()) / reader.format().sampleRate);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return fail("usage: bench_listen text|noise|synth|cer|seconds ...");
+    const QString command = args.takeFirst();
+    const Options o = parse(args);
+    if (command == QLatin1String("text"))
+        return makeText(o);
+    if (command == QLatin1String("noise"))
+        return makeNoisy(o);
+    if (command == QLatin1String("synth"))
+        return synthesize(o);
+    if (command == QLatin1String("cer"))
+        return errorRate(o);
+    if (command == QLatin1String("seconds"))
+        return seconds(o);
+    return fail("unknown command");
+}

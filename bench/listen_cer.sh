@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Character error rate of `keywren-cli decode` against signal-to-noise ratio and speed, the
+# decoding speed, and its peak memory on a short and a long recording.
+#
+# Material: random words of the shipped dictionary's symbols (letters, digits, punctuation,
+# every one equally likely) from fixed seeds, rendered by `keywren-cli render` (exact timing,
+# 11025 Hz 8-bit), with white noise added by bench_listen at fixed seeds; hand-keyed material
+# (uneven timing, speed drift, fading, other rates and formats) comes from bench_listen synth.
+# SNR is the tone's power while keyed over the noise's power within 3 kHz (see bench_listen.cpp).
+# CER is the Levenshtein distance between sent and decoded text over the characters sent
+# (spaces included).
+#
+#   bench/listen_cer.sh            the whole table (about 1,200 characters a cell; some minutes)
+#   LISTEN_CHARS=300 bench/listen_cer.sh   a quicker, rougher run
+#   bench/listen_cer.sh table|extra|memory   one part only
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+cmake --preset release >/dev/null
+cmake --build --preset release -j2 --target keywren-cli bench_listen >/dev/null
+cli=$root/build/release/keywren-cli
+gen=$root/build/release/bench/bench_listen
+dict=$root/resources/Keywren.dat
+chars=${LISTEN_CHARS:-1200}
+part=${1:-all}
+work=$(mktemp -d /tmp/listen_cer.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+audio_total=0
+cpu_total=0
+
+# decode FILE.wav [OPTIONS] -> prints the CER against $work/sent.txt; adds to the speed totals
+decode() {
+    /usr/bin/time -f "%U %S %M" -o "$work/time" "$cli" decode --dictionary "$dict" "$@" \
+        >"$work/out.txt" 2>"$work/err.txt"
+    local cpu seconds
+    cpu=$(awk '{print $1 + $2}' "$work/time")
+    seconds=$("$gen" seconds "$1")
+    audio_total=$(awk -v a="$audio_total" -v b="$seconds" 'BEGIN {print a + b}')
+    cpu_total=$(awk -v a="$cpu_total" -v b="$cpu" 'BEGIN {print a + b}')
+    "$gen" cer "$work/sent.txt" "$work/out.txt" | awk '{printf "%6.2f%%", 100 * $1}'
+}
+
+render() { # WPM PITCH SEED [EXTRA PARAMETERS]
+    local dot=$(( (1200 + $1 / 2) / $1 ))
+    "$gen" text --dictionary "$dict" --seed "$3" --characters "$chars" >"$work/sent.txt"
+    "$cli" render --dictionary "$dict" --parameters "4=$2&11=$dot&13=1&14=2&15=4${4:-}" \
+        --output "$work/clean.wav" <"$work/sent.txt"
+}
+
+cell() { # SNR SEED [DECODE OPTIONS] -> decodes $work/clean.wav with that much noise
+    local snr=$1 seed=$2
+    shift 2
+    if [ "$snr" = clean ]; then
+        decode "$work/clean.wav" "$@"
+    else
+        "$gen" noise --snr "$snr" --seed "$seed" "$work/clean.wav" "$work/noisy.wav"
+        decode "$work/noisy.wav" "$@"
+    fi
+}
+
+snrs=(clean 10 0 -6 -10 -13)
+if [ "$part" = all ] || [ "$part" = table ]; then
+    echo "CER by SNR in 3 kHz (rendered, exact timing; $chars characters a cell)"
+    printf "%-8s" "WPM"
+    for s in "${snrs[@]}"; do printf "%9s" "$s"; done
+    echo
+    pitch=(550 700 850)
+    i=0
+    for wpm in 12 20 35; do
+        render "$wpm" "${pitch[$i]}" "$wpm"
+        printf "%-8s" "$wpm"
+        for s in "${snrs[@]}"; do printf "%3s" ""; cell "$s" 17; done
+        echo
+        i=$((i + 1))
+    done
+fi
+
+if [ "$part" = all ] || [ "$part" = extra ]; then
+    echo
+    echo "Other material"
+    for wpm in 5 60; do
+        render "$wpm" 600 "$wpm"
+        printf "%-52s" "rendered $wpm WPM, clean"; decode "$work/clean.wav"; echo
+    done
+    render 20 700 20
+    for s in 0 -6 -10; do
+        printf "%-52s" "rendered 20 WPM, $s dB, element by element"; cell "$s" 17 --elements; echo
+    done
+    render 20 730 21
+    for s in -6 -10; do
+        printf "%-52s" "rendered 20 WPM, 730 Hz (phase anew each element), $s dB"; cell "$s" 17; echo
+    done
+    render 25 800 31 "&14=5&15=8"
+    printf "%-52s" "rendered Farnsworth (25 WPM characters, gaps x3), clean"; cell clean 1; echo
+    printf "%-52s" "rendered Farnsworth (25 WPM characters, gaps x3), -6 dB"; cell -6 3; echo
+    "$gen" text --dictionary "$dict" --seed 41 --characters "$chars" >"$work/sent.txt"
+    synth() { # LABEL SNR OPTIONS...
+        local label=$1 snr=$2
+        shift 2
+        "$gen" synth --dictionary "$dict" --text "$work/sent.txt" --snr "$snr" --seed 5 "$@" \
+            "$work/synth.wav"
+        printf "%-52s" "$label"; decode "$work/synth.wav"; echo
+    }
+    for j in 0.05 0.10 0.15; do
+        for s in clean -6 -10; do
+            synth "hand-keyed 20 WPM, jitter ±${j}, SNR $s" "$s" --wpm 20 --jitter "$j" --pitch 640
+        done
+    done
+    synth "drift 15 -> 30 WPM, jitter ±0.05, -6 dB" -6 --wpm 15 --wpm-end 30 --jitter 0.05 --pitch 910
+    synth "drift 30 -> 12 WPM, jitter ±0.05, -6 dB" -6 --wpm 30 --wpm-end 12 --jitter 0.05 --pitch 480
+    for s in 0 -3 -6 -10; do
+        synth "fading ±6 dB (7 s), 20 WPM, SNR $s" "$s" --wpm 20 --fade 6 --pitch 760
+    done
+    synth "pitch drifting 700 -> 712 Hz, 20 WPM, -8 dB" -8 --wpm 20 --pitch 700 --pitch-end 712
+    synth "Farnsworth 20 WPM characters, gaps x2, -10 dB" -10 --wpm 20 --spacing 2 --pitch 1100
+    synth "pitch 310 Hz, 18 WPM, 8 kHz 16-bit stereo, -6 dB" -6 --wpm 18 --pitch 310 --rate 8000 \
+        --format s16 --channels 2
+    synth "pitch 1480 Hz, 28 WPM, 48 kHz float, -6 dB" -6 --wpm 28 --pitch 1480 --rate 48000
+    synth "pitch 880 Hz, 22 WPM, 44.1 kHz 8-bit, 0 dB" 0 --wpm 22 --pitch 880 --rate 44100 \
+        --format u8
+fi
+
+if [ "$audio_total" != 0 ]; then
+    echo
+    awk -v a="$audio_total" -v c="$cpu_total" \
+        'BEGIN {printf "decoding speed: %.0f s of audio in %.1f s of CPU = %.0f x real time\n", a, c, a / c}'
+fi
+
+if [ "$part" = all ] || [ "$part" = memory ]; then
+    echo
+    echo "Peak memory (one pass over the file; 20 WPM rendered text at 11025 Hz)"
+    for minutes in 1 60; do
+        "$gen" text --dictionary "$dict" --seed 7 --characters $((minutes * 63)) >"$work/sent.txt"
+        "$cli" render --dictionary "$dict" --parameters "4=700&11=60&13=1&14=2&15=4" \
+            --output "$work/long.wav" <"$work/sent.txt"
+        /usr/bin/time -f "%U %S %M" -o "$work/time" "$cli" decode --dictionary "$dict" \
+            "$work/long.wav" >"$work/out.txt" 2>/dev/null
+        read -r user sys rss <"$work/time"
+        printf "%5.1f min of audio: peak RSS %6d KB, %.1f s CPU, CER %s\n" \
+            "$("$gen" seconds "$work/long.wav" | awk '{print $1 / 60}')" "$rss" \
+            "$(awk -v u="$user" -v s="$sys" 'BEGIN {print u + s}')" \
+            "$("$gen" cer "$work/sent.txt" "$work/out.txt" | awk '{printf "%.2f%%", 100 * $1}')"
+    done
+fi

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "listen/BasebandHistory.h"
+
+#include <deque>
+#include <vector>
+
+// Tracks the noise and the tone's level in the baseband, without deciding where the marks
+// are, so neither estimate leans on the other:
+// - the noise is measured beside the tone, in two channels 110 Hz above and below it (within
+//   the baseband's flat band, far from the tone's own band): the mean power of window sums
+//   there, over the last seconds;
+// - the tone's amplitude comes from the window sums on the tone over the last seconds: as
+//   normalised powers they are a mixture of noise alone (an exponential distribution) and
+//   tone with noise (a non-central chi-square one), whose weight and tone amplitude an
+//   expectation-maximisation fit finds. That follows fading, and unlike the mean power of
+//   what looks like a mark, it is not biased by which windows crossed a threshold.
+// Windows are as long as the sender's unit (given with each call).
+class LevelTracker
+{
+public:
+    // The tone's level comes from the last Seconds (and at least this many units).
+    static constexpr double Seconds = 2;
+    static constexpr int Units = 24;
+
+    explicit LevelTracker(double rate, qint64 start = 0);
+
+    // Looks at the samples not seen yet, with windows of `length` samples.
+    void process(const BasebandHistory &history, int length);
+
+    // Variance over n of the sum of n samples of noise (0 before any estimate).
+    double noise() const { return m_noise; }
+    // The tone's amplitude per sample (0 before any estimate).
+    double amplitude() const { return m_amplitude; }
+    // The estimates as they were made, four times a second: each describes the seconds
+    // before its position.
+    struct Level
+    {
+        qint64 position;
+        double amplitude;
+        double noise;
+    };
+    const std::deque<Level> &levels() const { return m_levels; }
+    // Lets go of the estimates made before position t.
+    void forget(qint64 before);
+
+private:
+    void fit();
+
+    double m_rate;
+    qint64 m_next = 0;
+    int m_sinceWindow = 0;
+    int m_sinceFit = 0;
+    std::deque<double> m_offPowers; // noise window powers over their length
+    double m_offSum = 0;
+    std::deque<std::pair<qint64, double>> m_onPowers; // (end, power / length) on the tone
+    int m_length = 1;
+    double m_noise = 0;
+    double m_amplitude = 0;
+    double m_weight = 0.4; // of the tone in the mixture
+    std::deque<Level> m_levels;
+};

@@ -1,0 +1,381 @@
+#include "listen/SequenceDecoder.h"
+
+#include "listen/Bessel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace {
+
+constexpr double Impossible = -std::numeric_limits<double>::infinity();
+constexpr int R = SequenceDecoder::StepsPerUnit;
+// The ring of past steps: long enough for the longest character gap the model allows.
+constexpr int Ring = 64 * R;
+constexpr int MaxGapUnits = 60;
+// Survivors of each step: the best Beam, and none further than BeamWidth below the best.
+constexpr size_t Beam = 24;
+constexpr double BeamWidth = 40;
+// How much the lengths of marks and of the gaps inside characters spread around their
+// nominal lengths (in the logarithm): hand-keyed timing, and the unit's estimate.
+constexpr double Spread = 0.12;
+// The longest mark looked for: a dash half as long again as the sender's, in steps.
+constexpr int LongestMark = 3 * R * 3 / 2;
+// The prior probability of what lies outside the dictionary: a code it lacks.
+const double OffTree = std::log(1e-4);
+// Gaps between characters and words: their shares, and how their lengths spread.
+const double CharGapShare = std::log(0.75);
+const double WordGapShare = std::log(0.25);
+constexpr double GapSpread = 0.3;
+
+// Log-likelihood of a length of d steps for a class of nominal length `nominal` steps whose
+// lengths spread log-normally by `spread`.
+double logNormal(double d, double nominal, double spread)
+{
+    const double z = std::log(d / nominal) / spread;
+    return -std::log(spread * std::sqrt(2 * std::numbers::pi)) - std::log(d) - z * z / 2;
+}
+
+// The same for every length of a table within [low, high] times the nominal.
+void fillLengths(std::vector<double> &table, double nominal, double spread, double low, double high)
+{
+    std::fill(table.begin(), table.end(), Impossible);
+    const int first = std::max(1, int(std::ceil(low * nominal)));
+    const int last = std::min(int(table.size()) - 1, int(std::floor(high * nominal)));
+    for (int d = first; d <= last; ++d)
+        table[size_t(d)] = logNormal(d, nominal, spread);
+}
+
+double logOf(double p)
+{
+    return p > 0 ? std::log(p) : OffTree;
+}
+
+} // namespace
+
+SequenceDecoder::SequenceDecoder(const MorseCodeTree &tree)
+    : m_tree(tree), m_continue(MorseCodeTree::NodeCount), m_end(MorseCodeTree::NodeCount),
+      m_branch(MorseCodeTree::NodeCount), m_dot(Ring), m_dash(Ring), m_elementGap(Ring),
+      m_charGap(Ring), m_slots(Ring), m_prefix(Ring), m_before(Ring), m_position(Ring),
+      m_markScore(Ring), m_markStamp(Ring, -1), m_candidateOf(3 * MorseCodeTree::NodeCount),
+      m_stamp(3 * MorseCodeTree::NodeCount, -1)
+{
+    for (int n = MorseCodeTree::Root; n < MorseCodeTree::NodeCount; ++n) {
+        const int below = tree.codesBelow(n);
+        const int here = tree.isCode(n) ? 1 : 0;
+        const bool deepest = MorseCodeTree::length(n) >= MorseCodeTree::MaxLength;
+        if (below == 0) {
+            // Outside the dictionary: the penalty was paid on the way out.
+            m_end[size_t(n)] = std::log(0.5);
+            m_continue[size_t(n)] = deepest ? Impossible : std::log(0.5);
+        } else {
+            m_end[size_t(n)] = logOf(double(here) / below);
+            m_continue[size_t(n)] = deepest ? Impossible : logOf(double(below - here) / below);
+        }
+        if (n > MorseCodeTree::Root) {
+            const int parent = n / 2;
+            const int parentBelow = tree.codesBelow(parent);
+            const int parentHere = tree.isCode(parent) ? 1 : 0;
+            if (parentBelow == 0)
+                m_branch[size_t(n)] = std::log(0.5);
+            else
+                m_branch[size_t(n)] = parentBelow > parentHere
+                                          ? logOf(double(below) / (parentBelow - parentHere))
+                                          : OffTree;
+        }
+    }
+    fillLengths(m_dot, R, Spread, 0.5, 2.0);
+    fillLengths(m_dash, 3 * R, Spread, 0.6, double(LongestMark) / (3 * R));
+    fillLengths(m_elementGap, R, Spread, 0.3, 2.6);
+}
+
+double SequenceDecoder::MarkScore(std::complex<double> s, double n, std::complex<double> r,
+                                  double nr, double a, double noise, double coherence)
+{
+    const double c = std::max(noise, 1e-30);
+    const std::complex<double> z = 2 * a * s / c;
+    const double penalty = a * a * n / c;
+    const double incoherent = LogBesselI0(std::sqrt(std::norm(z)));
+    const double rr = std::norm(r);
+    // The phase can add a few nats at most: a mark far below noise alone stays out of reach.
+    if (coherence <= 0.001 || rr <= 0 || nr <= n || incoherent - penalty < -12)
+        return incoherent - penalty;
+    // The phase of the tone around the mark, known the better the stronger it is: a von Mises
+    // distribution of concentration kappa (twice the power of r over that of its noise).
+    const double kappa = std::min(2 * rr / (c * (nr - n)), 1e4);
+    const double coherent =
+        LogBesselI0(std::sqrt(std::norm(z + kappa * r / std::sqrt(rr)))) - LogBesselI0(kappa);
+    // log(p e^coherent + (1 - p) e^incoherent), without underflowing exponentials (which are
+    // slow as well as useless).
+    const double apart = coherent - incoherent;
+    double score;
+    if (apart > 30 || coherence >= 0.999)
+        score = coherent + std::log(coherence);
+    else if (apart < -30)
+        score = incoherent + std::log1p(-coherence);
+    else
+        score = incoherent + std::log1p(coherence * std::expm1(apart));
+    return score - penalty;
+}
+
+void SequenceDecoder::updateGapModel(const SequenceStep &s)
+{
+    const double charGap = std::clamp(s.charGap, 2.0, double(MaxGapUnits) / 3);
+    const double wordGap = std::clamp(s.wordGap, charGap * 1.5, double(MaxGapUnits) / 1.3);
+    if (std::abs(charGap - m_modelCharGap) < 0.02 * charGap &&
+        std::abs(wordGap - m_modelWordGap) < 0.02 * wordGap)
+        return;
+    m_modelCharGap = charGap;
+    m_modelWordGap = wordGap;
+    // Both gaps spread log-normally around their lengths. A gap becomes a word gap where that
+    // is the likelier of the two (the character gap weighed by its greater share); what
+    // silence follows is free, so pauses of any length are word gaps too.
+    const double boundary = std::sqrt(charGap * wordGap) * R;
+    fillLengths(m_charGap, charGap * R, GapSpread, 1.4 / charGap, 1.3 * boundary / (charGap * R));
+    m_wordGapSteps = int(std::ceil(boundary));
+    for (int d = int(charGap * R); d < int(std::ceil(boundary)); ++d) {
+        if (WordGapShare + logNormal(d, wordGap * R, GapSpread) >=
+            CharGapShare + logNormal(d, charGap * R, GapSpread)) {
+            m_wordGapSteps = d;
+            break;
+        }
+    }
+    m_wordGapScore = logNormal(m_wordGapSteps, wordGap * R, GapSpread);
+    m_longest = std::min(Ring - 1,
+                         std::max({LongestMark, int(std::floor(1.3 * boundary)), m_wordGapSteps}));
+}
+
+void SequenceDecoder::propose(Kind kind, int node, double score, qint64 history, qint64 from,
+                              int emitted, bool endsWord)
+{
+    const size_t state = size_t(kind) * MorseCodeTree::NodeCount + size_t(node);
+    const Candidate candidate{{score, history, quint16(node), kind}, from, emitted, endsWord};
+    if (m_stamp[state] == m_step) {
+        Candidate &c = m_candidates[size_t(m_candidateOf[state])];
+        if (score > c.hyp.score)
+            c = candidate;
+        return;
+    }
+    m_stamp[state] = m_step;
+    m_candidateOf[state] = qint32(m_candidates.size());
+    m_candidates.push_back(candidate);
+}
+
+void SequenceDecoder::step(const SequenceStep &s)
+{
+    const qint64 k = ++m_step;
+    const size_t here = size_t(k % Ring);
+    m_prefix[here] = s.prefix;
+    m_before[here] = s.prefixBefore;
+    m_position[here] = s.position;
+    updateGapModel(s);
+    m_candidates.clear();
+
+    if (k == 0) {
+        propose(Idle, MorseCodeTree::Root, 0, -1, -1, 0, false);
+    } else {
+        // Scores of a mark that ends here, by its length; worked out for the lengths that some
+        // hypothesis can end a mark with.
+        const int longestMark = int(std::min<qint64>(k, LongestMark));
+        auto markScore = [&](int d) {
+            double &score = m_markScore[size_t(d)];
+            if (m_markStamp[size_t(d)] != k) {
+                m_markStamp[size_t(d)] = k;
+                const size_t from = size_t((k - d) % Ring);
+                const double n = s.position - m_position[from];
+                const std::complex<double> sum = s.prefix - m_prefix[from];
+                score = MarkScore(sum, n, s.prefixAfter - m_before[from] - sum, n + 2 * s.reach,
+                                  s.amplitude, s.noise, s.coherence);
+            }
+            return score;
+        };
+        const int longest = int(std::min<qint64>(k, m_longest));
+        for (int d = 1; d <= longest; ++d) {
+            const std::vector<Hypothesis> &from = m_slots[size_t((k - d) % Ring)];
+            const bool markFits = d <= longestMark &&
+                                  (m_dot[size_t(d)] > Impossible || m_dash[size_t(d)] > Impossible);
+            for (const Hypothesis &h : from) {
+                if (h.kind == AfterMark) {
+                    if (m_elementGap[size_t(d)] > Impossible)
+                        propose(AfterGap, h.node,
+                                h.score + m_continue[h.node] + m_elementGap[size_t(d)], h.history,
+                                k - d, 0, false);
+                    if (m_charGap[size_t(d)] > Impossible)
+                        propose(AfterGap, MorseCodeTree::Root,
+                                h.score + m_end[h.node] + CharGapShare + m_charGap[size_t(d)],
+                                h.history, k - d, h.node, false);
+                    if (d == m_wordGapSteps)
+                        propose(Idle, MorseCodeTree::Root,
+                                h.score + m_end[h.node] + WordGapShare + m_wordGapScore, h.history,
+                                k - d, h.node, true);
+                    continue;
+                }
+                if (!markFits || m_continue[h.node] == Impossible)
+                    continue;
+                const double base = h.score + markScore(d);
+                for (bool dash : {false, true}) {
+                    const double length = (dash ? m_dash : m_dot)[size_t(d)];
+                    if (length == Impossible)
+                        continue;
+                    const int child = MorseCodeTree::child(h.node, dash);
+                    propose(AfterMark, child, base + length + m_branch[size_t(child)], h.history,
+                            k - d, 0, false);
+                }
+            }
+        }
+        // Silence after a word gap goes on at no cost, for as long as it lasts.
+        for (const Hypothesis &h : m_slots[size_t((k - 1) % Ring)])
+            if (h.kind == Idle)
+                propose(Idle, MorseCodeTree::Root, h.score, h.history, -1, 0, false);
+    }
+
+    // Keep the best; give each survivor that ended a segment its history entry.
+    std::vector<Hypothesis> &slot = m_slots[here];
+    slot.clear();
+    if (m_candidates.size() > Beam) {
+        std::nth_element(
+            m_candidates.begin(), m_candidates.begin() + Beam - 1, m_candidates.end(),
+            [](const Candidate &x, const Candidate &y) { return x.hyp.score > y.hyp.score; });
+        m_candidates.resize(Beam);
+    }
+    double top = Impossible;
+    for (const Candidate &c : m_candidates)
+        top = std::max(top, c.hyp.score);
+    for (const Candidate &c : m_candidates) {
+        if (c.hyp.score < top - BeamWidth)
+            continue;
+        Hypothesis h = c.hyp;
+        if (c.from >= 0) {
+            m_history.push_back({h.history, m_position[size_t(c.from % Ring)], s.position, k,
+                                 quint16(c.emitted), h.kind == AfterMark, (h.node & 1) != 0,
+                                 c.endsWord});
+            h.history = m_historyBase + qint64(m_history.size()) - 1;
+        }
+        slot.push_back(h);
+    }
+    if (k % R == 0)
+        if (const Hypothesis *b = best())
+            commit(k - qint64(LagUnits) * R, *b);
+}
+
+const SequenceDecoder::Hypothesis *SequenceDecoder::best() const
+{
+    if (m_step < 0)
+        return nullptr;
+    const Hypothesis *top = nullptr;
+    for (const Hypothesis &h : m_slots[size_t(m_step % Ring)])
+        if (!top || h.score > top->score)
+            top = &h;
+    return top;
+}
+
+const SequenceDecoder::Segment *SequenceDecoder::segment(qint64 index) const
+{
+    if (index < m_historyBase || index >= m_historyBase + qint64(m_history.size()))
+        return nullptr;
+    return &m_history[size_t(index - m_historyBase)];
+}
+
+void SequenceDecoder::commit(qint64 upToStep, const Hypothesis &best)
+{
+    std::vector<const Segment *> chain;
+    for (const Segment *s = segment(best.history); s && s->step > m_committedStep;
+         s = segment(s->parent))
+        chain.push_back(s);
+    for (auto it = chain.rbegin(); it != chain.rend() && (*it)->step <= upToStep; ++it) {
+        const Segment &s = **it;
+        if (s.emitted) {
+            m_out.push_back({s.emitted, s.endsWord});
+            if (!m_committedMarks.empty())
+                m_committedMarks.back().endsCharacter = true;
+        }
+        if (s.mark) {
+            m_committedMarks.push_back({s.start, s.end, s.dash, false});
+            if (m_committedMarks.size() > 64)
+                m_committedMarks.pop_front();
+        }
+        m_committedStep = s.step;
+    }
+    // Entries up to the last decision are never looked at again.
+    while (!m_history.empty() && m_history.front().step <= m_committedStep) {
+        m_history.pop_front();
+        ++m_historyBase;
+    }
+}
+
+std::vector<DecodedMark> SequenceDecoder::recentMarks(double before, size_t count) const
+{
+    std::vector<DecodedMark> marks;
+    if (const Hypothesis *b = best()) {
+        bool characterEnds = false; // the newer segment ended a character
+        for (const Segment *s = segment(b->history); s && s->step > m_committedStep;
+             s = segment(s->parent)) {
+            if (s->mark && s->end <= before)
+                marks.push_back({s->start, s->end, s->dash, characterEnds});
+            characterEnds = s->emitted != 0;
+        }
+    }
+    for (auto it = m_committedMarks.rbegin(); it != m_committedMarks.rend() && marks.size() < count;
+         ++it)
+        marks.push_back(*it);
+    if (marks.size() > count)
+        marks.resize(count);
+    std::reverse(marks.begin(), marks.end());
+    return marks;
+}
+
+double SequenceDecoder::lastMarkEnd() const
+{
+    if (const Hypothesis *b = best())
+        for (const Segment *s = segment(b->history); s && s->step > m_committedStep;
+             s = segment(s->parent))
+            if (s->mark)
+                return s->end;
+    return m_committedMarks.empty() ? -std::numeric_limits<double>::infinity()
+                                    : m_committedMarks.back().end;
+}
+
+SequenceDecoder::Hypothesis SequenceDecoder::bestEnded() const
+{
+    // A path may end in any of the last steps, followed by a silence that needs no length.
+    Hypothesis top{Impossible, -1, MorseCodeTree::Root, Idle};
+    for (int d = 0; d <= std::min<qint64>(m_step, Ring - 1); ++d) {
+        for (const Hypothesis &h : m_slots[size_t((m_step - d) % Ring)]) {
+            const bool open =
+                h.kind == AfterMark || (h.kind == AfterGap && h.node != MorseCodeTree::Root);
+            const double score = h.score + (open ? m_end[h.node] : 0.0);
+            if (score > top.score) {
+                top = h;
+                top.score = score;
+            }
+        }
+    }
+    return top;
+}
+
+double SequenceDecoder::bestScore() const
+{
+    return m_step < 0 ? Impossible : bestEnded().score;
+}
+
+void SequenceDecoder::finish()
+{
+    if (m_step < 0)
+        return;
+    Hypothesis top = bestEnded();
+    if (top.score == Impossible)
+        return;
+    if (top.kind == AfterMark || (top.kind == AfterGap && top.node != MorseCodeTree::Root)) {
+        const Segment *last = segment(top.history);
+        const double end = last ? last->end : 0;
+        m_history.push_back({top.history, end, end, m_step + 1, top.node, false, false, false});
+        top.history = m_historyBase + qint64(m_history.size()) - 1;
+    }
+    commit(std::numeric_limits<qint64>::max(), top);
+}
+
+std::vector<DecodedCharacter> SequenceDecoder::take()
+{
+    return std::exchange(m_out, {});
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "listen/MorseCodeTree.h"
+
+#include <QtGlobal>
+#include <complex>
+#include <deque>
+#include <vector>
+
+// What the decoder knows at one step of its time grid. Steps are a fixed fraction of the
+// sender's unit (StepsPerUnit a unit), so a grid that follows the estimated unit makes every
+// element the same number of steps long whatever the speed.
+struct SequenceStep
+{
+    std::complex<double> prefix; // running sum of the baseband up to the step
+    double position = 0;         // the step's place, in baseband samples
+    // Running sums up to ReferenceUnits before and after the step: the baseband around a mark
+    // gives the phase its tone is likely to have.
+    std::complex<double> prefixBefore, prefixAfter;
+    double reach = 0;     // ReferenceUnits in baseband samples
+    double coherence = 0; // the probability that the tone keeps its phase from one
+                          // element to the next
+    double amplitude = 0; // of the tone, per baseband sample
+    double noise = 0;     // variance of the sum of n baseband samples of noise, over n
+    double charGap = 3;   // the sender's character and word gaps, in units
+    double wordGap = 7;
+};
+
+// One decoded character: a node of the code tree, and whether a word gap followed it.
+struct DecodedCharacter
+{
+    int node = MorseCodeTree::Root;
+    bool endsWord = false;
+};
+
+// A mark as decoded, in baseband sample positions.
+struct DecodedMark
+{
+    double start = 0;
+    double end = 0;
+    bool dash = false;
+    bool endsCharacter = false; // the gap after it ended a character
+};
+
+// Decodes Morse as a whole from the baseband of the tone: a Viterbi search over every way to
+// cut the time into marks and gaps, scoring each mark by the likelihood that a tone of the
+// known amplitude sounded through it (the sum of the baseband over the mark, a matched filter
+// of exactly its length, against the noise: the non-coherent detector's log-likelihood
+// ratio, sharpened by the phase of the tone around it when the tone keeps its phase), each
+// length by how well it fits a dot, dash or gap of the sender, and each code by
+// the dictionary (every code equally likely; a code outside it costs more). Decisions fall on
+// whole characters and words, not single elements, which is what keeps the decoding right at
+// signal-to-noise ratios where single elements are often wrong. Characters are final once
+// they lie LagUnits behind the newest step.
+class SequenceDecoder
+{
+public:
+    static constexpr int StepsPerUnit = 5;
+    static constexpr int LagUnits = 40;
+    static constexpr double ReferenceUnits = 4;
+
+    // The log-likelihood ratio of a tone of amplitude a in the sum s of n samples against
+    // noise alone (noise: the variance of a sum of n samples over n), given the sum r of the n_r
+    // samples around it, which shows the tone's phase when the tone keeps its phase (with
+    // probability `coherence`): the mixture of the coherent and the non-coherent detector.
+    static double MarkScore(std::complex<double> s, double n, std::complex<double> r, double nr,
+                            double a, double noise, double coherence);
+
+    explicit SequenceDecoder(const MorseCodeTree &tree);
+
+    void step(const SequenceStep &s);
+    // Ends the search at the last step: everything left is decided.
+    void finish();
+    // The characters decided since the last call.
+    std::vector<DecodedCharacter> take();
+
+    // The last `count` marks of the best path so far that end before `before` (final ones
+    // and, after them, the ones still open to change), oldest first.
+    std::vector<DecodedMark> recentMarks(double before, size_t count) const;
+    // Where the last mark of the best path so far ends (-infinity before any).
+    double lastMarkEnd() const;
+    // The score of the best path so far, ended by a silence (log-likelihood ratio against
+    // noise alone, with the log-priors of its lengths and codes).
+    double bestScore() const;
+
+private:
+    enum Kind : quint8
+    {
+        AfterMark, // a mark just ended; node: the code so far
+        AfterGap,  // a gap inside a character, or (at the root) after a character gap
+        Idle       // after a word gap, for as long as the silence lasts
+    };
+    struct Hypothesis
+    {
+        double score;
+        qint64 history; // its last segment, an index in m_history
+        quint16 node;
+        Kind kind;
+    };
+    struct Candidate
+    {
+        Hypothesis hyp;
+        qint64 from; // the step its last segment started at (-1: no new segment)
+        int emitted; // a character that its last segment ended, or 0
+        bool endsWord;
+    };
+    struct Segment
+    {
+        qint64 parent;
+        double start, end; // positions
+        qint64 step;       // where it ended
+        quint16 emitted;   // a character that it ended, or 0
+        bool mark;
+        bool dash;
+        bool endsWord;
+    };
+
+    void propose(Kind kind, int node, double score, qint64 history, qint64 from, int emitted,
+                 bool endsWord);
+    void updateGapModel(const SequenceStep &s);
+    void commit(qint64 upToStep, const Hypothesis &best);
+    const Hypothesis *best() const;
+    Hypothesis bestEnded() const;
+    const Segment *segment(qint64 index) const;
+
+    const MorseCodeTree &m_tree;
+    std::vector<double> m_continue; // log-probability of another element after a node's code
+    std::vector<double> m_end;      // log-probability that the character ends there
+    std::vector<double> m_branch;   // log-probability of the element that leads to a node
+
+    // Log-likelihoods of lengths in steps, by class.
+    std::vector<double> m_dot, m_dash, m_elementGap, m_charGap;
+    double m_wordGapScore = 0;
+    int m_wordGapSteps = 0;
+    double m_modelCharGap = 0, m_modelWordGap = 0;
+    int m_longest = 0;
+
+    qint64 m_step = -1;
+    std::vector<std::vector<Hypothesis>> m_slots; // ring: the survivors of the last steps
+    std::vector<std::complex<double>> m_prefix;   // ring: prefix sums at those steps
+    std::vector<std::complex<double>> m_before;   // ring: prefix sums a reach before them
+    std::vector<double> m_position;
+    std::vector<double> m_markScore;
+    std::vector<qint64> m_markStamp; // the step each mark score was worked out for
+
+    std::vector<Candidate> m_candidates;
+    std::vector<qint32> m_candidateOf; // index in m_candidates by state, valid when stamped
+    std::vector<qint64> m_stamp;
+
+    std::deque<Segment> m_history;
+    qint64 m_historyBase = 0; // absolute index of m_history.front()
+    qint64 m_committedStep = -1;
+    std::deque<DecodedMark> m_committedMarks;
+    std::vector<DecodedCharacter> m_out;
+};

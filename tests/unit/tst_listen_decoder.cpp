@@ -1,0 +1,267 @@
+// Decoding Morse from sound, from the WAV file's bytes to the text: rendered and hand-keyed
+// snippets at any pitch, speed, rate and format, in noise and fading, with nothing given in
+// advance but the dictionary.
+#include "listen/MorseListener.h"
+#include "listen/WavReader.h"
+#include "listen/WavWriter.h"
+#include "morse/MorseDictionary.h"
+#include "sound/MorseRenderer.h"
+#include "sound/PlaybackSchedule.h"
+#include "sound/ToneBuilder.h"
+
+#include <QBuffer>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+TMorseCodesArray dictionary()
+{
+    TMorseCodesArray codes;
+    LoadDictionaryFile(codes, QStringLiteral(KEYWREN_TEST_DATA "/tst_morse_international.dat"));
+    return codes;
+}
+
+// The rhythm of `text` at `wpm` (a unit of 1200 / wpm ms), with character and word gaps of
+// the given number of units, as playback and keywren-cli render give it.
+QList<PlaybackSegment> rhythm(const QByteArray &text, double wpm, int charGap = 3, int wordGap = 7)
+{
+    const qint64 unit = qRound64(1200 / wpm);
+    const PlaybackTimes times{unit, 3 * unit, unit, (charGap - 1) * unit,
+                              (wordGap - charGap) * unit};
+    return BuildPlaybackSchedule(text, false, times, dictionary());
+}
+
+// What keywren-cli render writes: 11025 Hz, 8-bit, every tone starting at phase 0.
+QByteArray rendered(const QList<PlaybackSegment> &schedule, int pitch)
+{
+    qint64 dot = 0, dash = 0;
+    for (const PlaybackSegment &s : schedule) {
+        if (s.kind == PlaybackSegment::Dot)
+            dot = s.ms;
+        if (s.kind == PlaybackSegment::Dash)
+            dash = s.ms;
+    }
+    const QString hz = QString::number(pitch), volume = QStringLiteral("60");
+    return RenderPlaybackWav(schedule,
+                             std::make_shared<const QByteArray>(MakeToneImage(hz, volume, dot)),
+                             std::make_shared<const QByteArray>(MakeToneImage(hz, volume, dash)));
+}
+
+struct Sound
+{
+    int rate = 8000;
+    double pitch = 700;
+    double jitter = 0;      // every length times 1 +- this, at most
+    double fadeDb = 0;      // the tone's level swings this much ...
+    double fadeSeconds = 5; // ... over this period
+    double snrDb = 99;      // tone power while keyed over noise power within 3 kHz
+};
+
+// A keyed oscillator: the tone keeps its phase, its edges are 3 ms raised cosines; white
+// noise at the given ratio, from a fixed seed. Half a second of silence on either side.
+std::vector<float> synthesized(const QList<PlaybackSegment> &schedule, const Sound &s)
+{
+    QRandomGenerator random(11);
+    const double amplitude = 0.4;
+    std::vector<float> out(size_t(s.rate / 2), 0.0f);
+    double phase = 0;
+    for (const PlaybackSegment &segment : schedule) {
+        const double seconds =
+            segment.ms / 1000.0 * (1 + s.jitter * (2 * random.generateDouble() - 1));
+        const qint64 n = qint64(seconds * s.rate);
+        for (qint64 i = 0; i < n; ++i) {
+            double x = 0;
+            if (segment.kind != PlaybackSegment::Silence) {
+                const double edge = std::min(i, n - 1 - i) / (0.003 * s.rate);
+                x = amplitude * std::sin(phase) *
+                    (edge < 1 ? 0.5 - 0.5 * std::cos(std::numbers::pi * edge) : 1);
+            }
+            phase += 2 * std::numbers::pi * s.pitch / s.rate;
+            out.push_back(float(x));
+        }
+    }
+    out.resize(out.size() + size_t(s.rate / 2), 0.0f);
+    // Noise of variance P / SNR * rate / 6000 puts P / SNR within 3 kHz.
+    const double sigma =
+        std::sqrt(amplitude * amplitude / 2 / std::pow(10, s.snrDb / 10) * s.rate / 6000);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const double fade = std::pow(
+            10, s.fadeDb / 20 * std::sin(2 * std::numbers::pi * i / s.rate / s.fadeSeconds));
+        const double u1 = random.generateDouble(), u2 = random.generateDouble();
+        const double gauss = std::sqrt(-2 * std::log(1 - u1)) * std::cos(2 * std::numbers::pi * u2);
+        out[i] = float(out[i] * fade + sigma * gauss);
+    }
+    return out;
+}
+
+QByteArray encoded(const std::vector<float> &mono, int rate, WavEncoding encoding, int channels = 1)
+{
+    std::vector<float> interleaved;
+    for (float x : mono)
+        for (int c = 0; c < channels; ++c)
+            interleaved.push_back(x);
+    return EncodeWav(WavFormat{rate, channels, encoding}, interleaved);
+}
+
+struct Decoded
+{
+    QByteArray text;
+    ListenStatus status;
+};
+
+// Decodes a WAV file's bytes, fed to the decoder a block at a time.
+Decoded decode(const QByteArray &wav, const TMorseCodesArray &codes,
+               MorseListener::Decisions decisions = MorseListener::Decisions::Characters)
+{
+    QBuffer device;
+    device.setData(wav);
+    device.open(QIODevice::ReadOnly);
+    WavReader reader(&device);
+    if (!reader.open())
+        return {"(" + reader.errorString().toUtf8() + ")", {}};
+    MorseListener listener(codes, "*", reader.format().sampleRate, decisions);
+    Decoded out;
+    std::vector<float> block(3000);
+    for (qsizetype n; (n = reader.read(block.data(), qsizetype(block.size()))) > 0;) {
+        listener.push(block.data(), n);
+        out.text += listener.takeText();
+    }
+    listener.finish();
+    out.text += listener.takeText();
+    out.status = listener.status();
+    return out;
+}
+
+} // namespace
+
+class TestListenDecoder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void decodes_data();
+    void decodes();
+    void elementByElement_data();
+    void elementByElement();
+    void codeOutsideTheDictionaryIsTheUnknownSymbol();
+    void noiseAloneGivesNoText();
+    void statusShowsWhatWasHeard();
+};
+
+void TestListenDecoder::decodes_data()
+{
+    QTest::addColumn<QByteArray>("wav");
+    QTest::addColumn<QByteArray>("text");
+
+    const QByteArray cq = "CQ CQ DE W1AW K";
+    QTest::newRow("rendered, 8-bit 11025 Hz, 20 WPM") << rendered(rhythm(cq, 20), 700) << cq;
+    QTest::newRow("rendered, 5 WPM") << rendered(rhythm("PARIS", 5), 600) << QByteArray("PARIS");
+    QTest::newRow("rendered, 60 WPM") << rendered(rhythm("THE QUICK BROWN FOX 1234567890", 60), 800)
+                                      << QByteArray("THE QUICK BROWN FOX 1234567890");
+    QTest::newRow("rendered, Farnsworth: 25 WPM characters, gaps of 8 and 19 units")
+        << rendered(rhythm(cq, 25, 8, 19), 650) << cq;
+
+    const QByteArray text = "VVV DE KEYWREN TEST 73";
+    QTest::newRow("pitch 300 Hz, 16-bit 8 kHz")
+        << encoded(synthesized(rhythm(text, 22), Sound{8000, 300}), 8000, WavEncoding::Int16)
+        << text;
+    QTest::newRow("pitch 1500 Hz, 24-bit 48 kHz")
+        << encoded(synthesized(rhythm(text, 22), Sound{48000, 1500}), 48000, WavEncoding::Int24)
+        << text;
+    QTest::newRow("stereo, 16-bit 22050 Hz")
+        << encoded(synthesized(rhythm(text, 18), Sound{22050, 640}), 22050, WavEncoding::Int16, 2)
+        << text;
+    QTest::newRow("8-bit 44100 Hz")
+        << encoded(synthesized(rhythm(text, 18), Sound{44100, 910}), 44100, WavEncoding::UInt8)
+        << text;
+    QTest::newRow("float 192 kHz")
+        << encoded(synthesized(rhythm(text, 25), Sound{192000, 520}), 192000, WavEncoding::Float32)
+        << text;
+    QTest::newRow("white noise at -6 dB in 3 kHz, fixed seed")
+        << encoded(synthesized(rhythm(text, 20), Sound{8000, 700, 0, 0, 5, -6}), 8000,
+                   WavEncoding::Float32)
+        << text;
+    QTest::newRow("hand-keyed: every length +-12%")
+        << encoded(synthesized(rhythm(text, 20), Sound{8000, 700, 0.12}), 8000, WavEncoding::Int16)
+        << text;
+    QTest::newRow("fading of +-6 dB every 8 s, at 0 dB")
+        << encoded(synthesized(rhythm(text + " " + text, 20), Sound{8000, 750, 0, 6, 8, 0}), 8000,
+                   WavEncoding::Float32)
+        << text + " " + text;
+
+    // A speed change: 15 WPM, a pause of a second, then 30 WPM.
+    std::vector<float> slowThenFast = synthesized(rhythm("SLOW AND STEADY", 15), Sound{});
+    const std::vector<float> fast = synthesized(rhythm("THEN FAST AND FASTER", 30), Sound{});
+    slowThenFast.insert(slowThenFast.end(), fast.begin(), fast.end());
+    QTest::newRow("15 WPM, then 30 WPM") << encoded(slowThenFast, 8000, WavEncoding::Int16)
+                                         << QByteArray("SLOW AND STEADY THEN FAST AND FASTER");
+}
+
+void TestListenDecoder::decodes()
+{
+    QFETCH(QByteArray, wav);
+    QFETCH(QByteArray, text);
+    QCOMPARE(decode(wav, dictionary()).text, text);
+}
+
+void TestListenDecoder::elementByElement_data()
+{
+    QTest::addColumn<QByteArray>("wav");
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray text = "VVV DE KEYWREN TEST 73 VVV DE KEYWREN TEST 73";
+    QTest::newRow("rendered, 20 WPM") << rendered(rhythm(text, 20), 700) << text;
+    QTest::newRow("hand-keyed +-10%, 12 dB")
+        << encoded(synthesized(rhythm(text, 25), Sound{8000, 900, 0.1, 0, 5, 12}), 8000,
+                   WavEncoding::Int16)
+        << text;
+}
+
+void TestListenDecoder::elementByElement()
+{
+    // The classic way, for comparison: marks cut by a threshold, then the timing classifier.
+    QFETCH(QByteArray, wav);
+    QFETCH(QByteArray, text);
+    QCOMPARE(decode(wav, dictionary(), MorseListener::Decisions::Elements).text, text);
+}
+
+void TestListenDecoder::codeOutsideTheDictionaryIsTheUnknownSymbol()
+{
+    const TMorseCodesArray all = dictionary();
+    TMorseCodesArray withoutQ;
+    for (const TMorseCode &e : all.entries())
+        if (e.Symbol != "Q")
+            withoutQ.append(e.Symbol, e.Code);
+    QCOMPARE(decode(rendered(rhythm("CQ CQ DE W1AW K", 20), 700), withoutQ).text,
+             QByteArray("C* C* DE W1AW K"));
+}
+
+void TestListenDecoder::noiseAloneGivesNoText()
+{
+    const std::vector<float> noise =
+        synthesized({{PlaybackSegment::Silence, 20000}}, Sound{8000, 700, 0, 0, 5, -20});
+    const Decoded d = decode(encoded(noise, 8000, WavEncoding::Int16), dictionary());
+    QCOMPARE(d.text, QByteArray());
+    QCOMPARE(d.status.characters, 0);
+}
+
+void TestListenDecoder::statusShowsWhatWasHeard()
+{
+    const QByteArray text = "VVV DE KEYWREN TEST 73 VVV DE KEYWREN TEST 73";
+    const Decoded d = decode(encoded(synthesized(rhythm(text, 24), Sound{8000, 823, 0, 0, 5, -3}),
+                                     8000, WavEncoding::Float32),
+                             dictionary());
+    QCOMPARE(d.text, text);
+    QCOMPARE(d.status.characters, qint64(text.size() - text.count(' ')));
+    QVERIFY2(std::abs(d.status.pitch - 823) < 1, qPrintable(QString::number(d.status.pitch)));
+    QVERIFY2(std::abs(d.status.wpm - 24) < 1, qPrintable(QString::number(d.status.wpm)));
+    // The tone of amplitude 0.4 is 8 dB below full scale; the noise 3 dB above the tone.
+    QVERIFY2(std::abs(d.status.levelDb + 8) < 1, qPrintable(QString::number(d.status.levelDb)));
+    QVERIFY2(std::abs(d.status.noiseDb - d.status.levelDb - 3) < 1,
+             qPrintable(QString::number(d.status.noiseDb)));
+}
+
+QTEST_GUILESS_MAIN(TestListenDecoder)
+#include "tst_listen_decoder.moc"
