@@ -3,6 +3,7 @@
 #include "dialogs/app/TfmAbout.h"
 #include "main/CommandGuard.h"
 #include "morse/MorseDictionary.h"
+#include "morse/app/TKeyerThread.h"
 #include "morse/app/TMorseThread.h"
 #include "settings/app/TFormSettings.h"
 #include "sound/app/TPlayTextAsMorseThread.h"
@@ -95,6 +96,11 @@ TfMain::~TfMain()
     if (PlayThread) {
         PlayThread->cancel();
         PlayThread->wait();
+    }
+    if (KeyerThread) {
+        KeyerThread->Stop();
+        delete KeyerThread;
+        KeyerThread = nullptr;
     }
     if (MorseThread) {
         MorseThread->Stop();
@@ -300,6 +306,7 @@ void TfMain::FormCreate()
     keying.ExtOnFired = false;
     keying.ExtOffFired = false;
     MorseThread = nullptr;
+    KeyerThread = nullptr;
     PlayThread = nullptr;
 }
 

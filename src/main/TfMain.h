@@ -13,6 +13,7 @@ class QMenu;
 class QPlainTextEdit;
 class QStatusBar;
 class QTimer;
+class TKeyerThread;
 class TMorseThread;
 class TPlayTextAsMorseThread;
 
@@ -77,6 +78,8 @@ public:
     KeyingState keying;
     KeyingProtocol keyingProtocol{keying};
     TMorseThread *MorseThread = nullptr;
+    // The iambic keyer while the telegraph runs in a keyer mode; null for the straight key.
+    TKeyerThread *KeyerThread = nullptr;
     TPlayTextAsMorseThread *PlayThread = nullptr;
     QString CurrentProfilePath;
 
@@ -90,9 +93,10 @@ public:
     // Clicks a menu item in code: the handler runs unless the item is disabled.
     static void Click(QAction *item);
 
-    // Keying, decoder and conversions (TfMainKeying.cpp).
-    void FormKeyDown(int key);
-    void FormKeyUp(int key);
+    // Keying, keyer, decoder and conversions (TfMainKeying.cpp).
+    // `key` is the key's virtual-key code, `sidedKey` its left/right code (160-165) or 0.
+    void FormKeyDown(int key, int sidedKey = 0);
+    void FormKeyUp(int key, int sidedKey = 0);
     void FocusLost();
     void miStartClick();
     void miConvertTextToMorseClick();
@@ -104,6 +108,11 @@ public:
     void DecodeCollectedCode();
     void ShowHoldTime(const QString &text);
     void ShowSpeed();
+    // The keyer's elements as they start and end (times on the monotonic clock).
+    void KeyerElementStarted(bool dash, qint64 start);
+    void KeyerElementEnded(bool dash, qint64 start, qint64 end);
+    // Starts the keyer thread of the run `run` (a Start in a keyer mode).
+    void startKeyer(const DecoderSettings &settings, quint64 run);
     // Inserts text at the end of mText and puts the caret there; the memo reads exactly as if
     // its whole text had been replaced, at a cost independent of its length.
     void AppendToMemo(const QString &text);
@@ -111,6 +120,8 @@ public:
     // at the first Start with speed tracking and shown only while it is on.
     QLabel *lSpeed = nullptr;
     QList<int> KeysDown;               // virtual-key codes held, as the key preview saw them
+    int DotPaddleKey = 0;              // the keyer's paddles, as read at Start
+    int DashPaddleKey = 0;
     bool ConversionRunning = false;    // a conversion is processing events
     bool CloseAfterConversion = false; // a close asked for during a conversion
     quint64 MorseRun = 0;              // counts Starts, to match a late failure report

@@ -7,6 +7,7 @@
 #include "morse/FistStatistics.h"
 #include "morse/MorseConversion.h"
 #include "morse/MorseDictionary.h"
+#include "morse/app/TKeyerThread.h"
 #include "morse/app/TMorseThread.h"
 #include "platform/AudioOutput.h"
 #include "platform/KeywrenError.h"
@@ -94,15 +95,31 @@ void runConversion(TfMain &window, Conversion convert)
     window.mText->setTextCursor(cursor);
 }
 
+// The paddle a key is, if any: the dash key first, so a dot key of "any Ctrl" leaves the right
+// Ctrl to a dash key set to it.
+std::optional<IambicKeyer::Element> paddleFor(int dotKey, int dashKey, int key, int sidedKey)
+{
+    if (KeyCodeMatches(dashKey, key, sidedKey))
+        return IambicKeyer::Element::Dash;
+    if (KeyCodeMatches(dotKey, key, sidedKey))
+        return IambicKeyer::Element::Dot;
+    return std::nullopt;
+}
+
 } // namespace
 
-void TfMain::FormKeyDown(int key)
+void TfMain::FormKeyDown(int key, int sidedKey)
 {
     if (PlayThread && key == VkEscape) {
         CancelPlayback();
         stopSideTone();
     }
-    if (keying.OffActive.load() && key == GetParamInt(prmInputKeyCode)) {
+    if (KeyerThread) {
+        if (const auto paddle = paddleFor(DotPaddleKey, DashPaddleKey, key, sidedKey))
+            KeyerThread->paddle(*paddle, true);
+        return;
+    }
+    if (keying.OffActive.load() && KeyCodeMatches(GetParamInt(prmInputKeyCode), key, sidedKey)) {
         if (KeyToneImage) {
             try {
                 AudioOutput::instance().play(KeyToneImage, true);
@@ -121,9 +138,14 @@ void TfMain::FormKeyDown(int key)
     }
 }
 
-void TfMain::FormKeyUp(int key)
+void TfMain::FormKeyUp(int key, int sidedKey)
 {
-    if (!keying.OnActive.load() || key != GetParamInt(prmInputKeyCode))
+    if (KeyerThread) {
+        if (const auto paddle = paddleFor(DotPaddleKey, DashPaddleKey, key, sidedKey))
+            KeyerThread->paddle(*paddle, false);
+        return;
+    }
+    if (!keying.OnActive.load() || !KeyCodeMatches(GetParamInt(prmInputKeyCode), key, sidedKey))
         return;
     const qint64 now = KeyingState::now();
     stopSideTone();
@@ -146,9 +168,42 @@ void TfMain::FocusLost()
 {
     // A key released while another window has the focus never reaches us: losing the focus
     // while the key is down counts as its release, or the ON interval and the tone never end.
-    if (keying.OnActive.load())
+    // The keyer finishes the element it sends, as when both paddles are released.
+    if (KeyerThread)
+        KeyerThread->releaseAll();
+    else if (keying.OnActive.load())
         FormKeyUp(GetParamInt(prmInputKeyCode));
     KeysDown.clear();
+}
+
+void TfMain::KeyerElementStarted(bool dash, qint64 start)
+{
+    takeCollectedCodeFromBox();
+    if (!keyingProtocol.press(start))
+        return;
+    leHoldLabel->setText(GetUIString(uiOn));
+    iKeyClose->show();
+    iKeyOpen->hide();
+    stMorseCode->setText(dash ? QStringLiteral("-") : QStringLiteral("."));
+    showCollectedCode();
+    if (MorseThread)
+        MorseThread->wake();
+}
+
+void TfMain::KeyerElementEnded(bool dash, qint64 start, qint64 end)
+{
+    if (!keyingProtocol.isCurrentPress(start))
+        return;
+    iKeyClose->hide();
+    iKeyOpen->show();
+    leHoldLabel->setText(GetUIString(uiOff));
+    leHold->setText(QStringLiteral("0"));
+    takeCollectedCodeFromBox();
+    keyingProtocol.release(end, dash ? u'-' : u'.');
+    stMorseCode->clear();
+    showCollectedCode();
+    if (MorseThread)
+        MorseThread->wake();
 }
 
 void TfMain::miStartClick()
@@ -208,6 +263,8 @@ void TfMain::miStartClick()
             },
             Qt::QueuedConnection);
         MorseThread->start();
+        if (settings.KeyerMode != 0)
+            startKeyer(settings, run);
         return;
     }
 
@@ -218,6 +275,11 @@ void TfMain::miStartClick()
         SetProfileStores(QString(), StoreMode::Save);
     } catch (const KeywrenError &e) {
         saveError = e;
+    }
+    if (KeyerThread) {
+        KeyerThread->Stop();
+        delete KeyerThread;
+        KeyerThread = nullptr;
     }
     if (MorseThread) {
         MorseThread->Stop();
@@ -233,6 +295,35 @@ void TfMain::miStartClick()
     mText->setReadOnly(false);
     if (saveError)
         throw *saveError;
+}
+
+void TfMain::startKeyer(const DecoderSettings &settings, quint64 run)
+{
+    DotPaddleKey = GetParamInt(prmInputKeyCode);
+    DashPaddleKey = GetParamInt(prmDashKeyCode);
+    KeyerThread = new TKeyerThread(settings.KeyerMode == 2 ? IambicKeyer::Mode::B
+                                                           : IambicKeyer::Mode::A,
+                                   settings.unitNs(), this);
+    KeyerThread->setTone(KeyToneImage);
+    // Reports still queued from a keyer that has been stopped since must not key a later run.
+    connect(
+        KeyerThread, &TKeyerThread::elementStarted, this,
+        [this, run](bool dash, qint64 start) {
+            if (KeyerThread && MorseRun == run)
+                KeyerElementStarted(dash, start);
+        },
+        Qt::QueuedConnection);
+    connect(
+        KeyerThread, &TKeyerThread::elementEnded, this,
+        [this, run](bool dash, qint64 start, qint64 end) {
+            if (KeyerThread && MorseRun == run)
+                KeyerElementEnded(dash, start, end);
+        },
+        Qt::QueuedConnection);
+    // Paddles already held when the keyer starts are not seen as presses: they count from
+    // their next press.
+    KeysDown.clear();
+    KeyerThread->start();
 }
 
 void TfMain::ClearCodeElement()
@@ -354,11 +445,14 @@ bool TfMain::eventFilter(QObject *watched, QEvent *event)
         case QEvent::KeyPress: {
             const auto *e = static_cast<QKeyEvent *>(event);
             const int key = VirtualKeyFromKeyEvent(e->key(), e->nativeVirtualKey(), e->modifiers());
-            // A held key repeats its presses; only the first one counts.
-            if (e->isAutoRepeat() || KeysDown.contains(key))
+            const int sided = SidedVirtualKey(e->nativeVirtualKey(), e->nativeScanCode());
+            // A held key repeats its presses; only the first one counts. The left and right
+            // Ctrl (Shift, Alt) are two keys.
+            const int held = sided != 0 ? sided : key;
+            if (e->isAutoRepeat() || KeysDown.contains(held))
                 break;
-            KeysDown << key;
-            RunGuarded(this, [this, key] { FormKeyDown(key); });
+            KeysDown << held;
+            RunGuarded(this, [this, key, sided] { FormKeyDown(key, sided); });
             break;
         }
         case QEvent::KeyRelease: {
@@ -366,8 +460,9 @@ bool TfMain::eventFilter(QObject *watched, QEvent *event)
             if (e->isAutoRepeat())
                 break;
             const int key = VirtualKeyFromKeyEvent(e->key(), e->nativeVirtualKey(), e->modifiers());
-            KeysDown.removeAll(key);
-            RunGuarded(this, [this, key] { FormKeyUp(key); });
+            const int sided = SidedVirtualKey(e->nativeVirtualKey(), e->nativeScanCode());
+            KeysDown.removeAll(sided != 0 ? sided : key);
+            RunGuarded(this, [this, key, sided] { FormKeyUp(key, sided); });
             break;
         }
         case QEvent::FocusOut:

@@ -4,6 +4,7 @@
 #include "localization/UIStrings.h"
 #include "localization/app/Language.h"
 #include "morse/MorseDictionary.h"
+#include "morse/app/TKeyerThread.h"
 #include "platform/KeywrenError.h"
 #include "platform/app/BusyCursor.h"
 #include "settings/IniFile.h"
@@ -83,6 +84,8 @@ void TfMain::ApplySettings()
     if (const auto height = ParseIntegerText(GetParamStr(prmPanelHeight)))
         Panel1->setFixedHeight(*height);
     RebuildToneImages();
+    if (KeyerThread)
+        KeyerThread->setTone(KeyToneImage);
 }
 
 void TfMain::ApplySkin()

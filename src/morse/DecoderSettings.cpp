@@ -24,5 +24,13 @@ DecoderSettings ReadDecoderSettings(ParamTable &table)
     s.UnknownSymbol = table.GetParamStr(prmUnknownSymbol);
     s.SpeedTracking = table.GetParamInt(prmSpeedTracking) == 1;
     s.StartWpm = table.GetParamInt(prmKeyerSpeed);
+    const qint32 mode = table.GetParamInt(prmKeyerMode);
+    if ((mode == 1 || mode == 2) && !table.GetParamStr(prmDashKeyCode).trimmed().isEmpty()) {
+        const qint32 dashKey = table.GetParamInt(prmDashKeyCode);
+        if (dashKey != 0 && dashKey != table.GetParamInt(prmInputKeyCode)) {
+            s.KeyerMode = mode;
+            s.SpeedTracking = false;
+        }
+    }
     return s;
 }

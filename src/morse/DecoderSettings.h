@@ -27,9 +27,19 @@ struct DecoderSettings
     // StartWpm; DotTime, DashTime, CharGapTime and WordGapTime are then not used.
     bool SpeedTracking = false;
     qint32 StartWpm = 15;
+    // Iambic keyer (1: mode A, 2: mode B; 0: straight key): the keyer's elements are decoded as
+    // they are sent, a silence ends the character at 2 units and the word at 5 units of
+    // StartWpm, nothing is shown while an element sounds and the long-ON command does not
+    // apply. The keyer overrides speed tracking.
+    qint32 KeyerMode = 0;
+
+    // One unit (a dot) at StartWpm: 1200 / WPM ms.
+    qint64 unitNs() const { return 1200000000LL / qMax(1, StartWpm); }
 };
 
 class ParamTable;
 
-// The decoder settings as the parameter table holds them now (rows 7, 10 to 19, 30, 40 to 52).
+// The decoder settings as the parameter table holds them now (rows 2, 7 to 19, 30, 40 to 52).
+// The keyer is on only with mode 1 or 2 and a dash key that is set and differs from the input
+// key (row 8); otherwise the keys key as a straight key.
 DecoderSettings ReadDecoderSettings(ParamTable &table);

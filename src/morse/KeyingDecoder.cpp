@@ -43,6 +43,8 @@ PressThresholds KeyingDecoder::PressThresholdsFor(const DecoderSettings &setting
 GapThresholds KeyingDecoder::GapThresholdsFor(const DecoderSettings &settings,
                                               const KeyingState &state)
 {
+    if (settings.KeyerMode != 0)
+        return {recurring(2 * settings.unitNs()), recurring(5 * settings.unitNs())};
     if (settings.SpeedTracking)
         return {recurring(state.TrackedCharGap.load()), recurring(state.TrackedWordGap.load())};
     return {recurring(msToNs(settings.CharGapTime)), recurring(msToNs(settings.WordGapTime))};
@@ -111,7 +113,8 @@ bool KeyingDecoder::offPass(qint64 now, Result &result)
 
 bool KeyingDecoder::onPass(qint64 now, Result &result)
 {
-    if (!m_state.OnActive.load())
+    // A keyer's element is known when it starts and has no long-ON command.
+    if (!m_state.OnActive.load() || m_settings.KeyerMode != 0)
         return false;
     const qint64 start = m_state.OnStart.load();
     const qint64 d = now - start;
@@ -147,7 +150,7 @@ qint64 KeyingDecoder::nextDeadline(qint64 now) const
         next = std::min(next, start + m_state.WordGapMark.load() + gaps.wordGap);
         next = std::min(next, start + m_state.CharGapMark.load() + gaps.charGap);
     }
-    if (m_state.OnActive.load()) {
+    if (m_state.OnActive.load() && m_settings.KeyerMode == 0) {
         const qint64 start = m_state.OnStart.load();
         if (!m_settings.ExtOnCommand.isEmpty() && !m_state.ExtOnFired.load())
             next = std::min(next, start + m_state.ExtOnMark.load() + m_extOn);

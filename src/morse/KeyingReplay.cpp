@@ -30,13 +30,13 @@ void KeyingReplay::press(qint64 ms)
         advanceAt(clockAt(ms)); // the key change wakes the decoder
 }
 
-void KeyingReplay::release(qint64 ms)
+void KeyingReplay::release(qint64 ms, std::optional<QChar> element)
 {
     runUntil(ms);
     m_now = ms;
     if (!m_state.OnActive.load())
         return;
-    m_protocol.release(clockAt(ms));
+    m_protocol.release(clockAt(ms), element);
     advanceAt(clockAt(ms));
 }
 

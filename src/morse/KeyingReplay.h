@@ -6,6 +6,7 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class TMorseCodesArray;
 
@@ -31,9 +32,9 @@ public:
     void start(qint64 ms = 0);
     // Visits every deadline up to and including `ms`.
     void runUntil(qint64 ms);
-    // Key down and key up at `ms` (after running until then).
+    // Key down and key up at `ms` (after running until then); a keyer gives the element it sent.
     void press(qint64 ms);
-    void release(qint64 ms);
+    void release(qint64 ms, std::optional<QChar> element = std::nullopt);
     // From the last key change or start: a positive number holds the key down that many ms,
     // a negative one leaves it up that many ms.
     void key(const QList<qint64> &durations);

@@ -96,6 +96,8 @@ bool inRange(int row, qint32 value)
 {
     if (row == prmKeyerSpeed)
         return value >= MinKeyerSpeed && value <= MaxKeyerSpeed;
+    if (row == prmKeyerMode)
+        return value >= 0 && value <= 2;
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include "morse/HoldTime.h"
 #include "morse/KeyingReplay.h"
 #include "morse/MorseDictionary.h"
+#include "settings/ParamIds.h"
+#include "settings/ParamTable.h"
 
 #include <QtTest>
 
@@ -54,9 +56,9 @@ public:
     // Visits every deadline up to and including t.
     void runUntil(qint64 t) { m_replay.runUntil(t); }
     void keyDown(qint64 t) { m_replay.press(t); }
-    void keyUp(qint64 t)
+    void keyUp(qint64 t, std::optional<QChar> element = std::nullopt)
     {
-        m_replay.release(t);
+        m_replay.release(t, element);
         w.element.clear();
         w.hold = QStringLiteral("0");
     }
@@ -66,6 +68,13 @@ public:
     {
         keyDown(t);
         keyUp(t + length);
+        return t + length;
+    }
+    // The keyer sends `element` for `length` ms from t; returns its end.
+    qint64 sent(qint64 t, QChar element, qint64 length)
+    {
+        keyDown(t);
+        keyUp(t + length, element);
         return t + length;
     }
 
@@ -113,6 +122,9 @@ private slots:
     void marksRearmAtEveryRelease();
     void unknownCodeAndOverloads();
     void keyedWords();
+    void keyerElementsAndGaps();
+    void keyerSettings_data();
+    void keyerSettings();
     void holdTimeDisplay();
     void idleDecoderSleeps();
     void degenerateThresholdsDoNotSpin();
@@ -306,6 +318,70 @@ void TestKeyingDecoder::keyedWords()
     up = t.press(up + 1000, 700);  // .   -> N
     t.runUntil(up + 4000);
     QCOMPARE(t.memo(), QStringLiteral("A N "));
+}
+
+void TestKeyingDecoder::keyerElementsAndGaps()
+{
+    // The keyer at 15 WPM (80 ms units): its elements are taken as sent, the character ends at
+    // 2 units of silence and the word at 5, nothing is shown during an element and the long-ON
+    // command (shorter here than any element) never runs.
+    DecoderSettings s = withCommands();
+    s.KeyerMode = 1;
+    s.StartWpm = 15;
+    s.ExtOnTime = 50;
+    s.ExtOffTime = 100000;
+    s.SpeedTracking = false;
+    Telegraph t(s);
+    t.start();
+    qint64 up = t.sent(0, u'.', 80);
+    up = t.sent(up + 80, u'-', 240);
+    // An element the keyer calls a dash is one, however short (a speed change).
+    up = t.sent(up + 160, u'-', 80);
+    t.runUntil(up + 159);
+    QCOMPARE(t.memo(), QStringLiteral("A"));
+    QCOMPARE(t.collected(), QStringLiteral("-"));
+    t.runUntil(up + 160);
+    QCOMPARE(t.memo(), QStringLiteral("AT"));
+    t.runUntil(up + 399);
+    QCOMPARE(t.memo(), QStringLiteral("AT"));
+    t.runUntil(up + 400);
+    QCOMPARE(t.memo(), QStringLiteral("AT "));
+    QCOMPARE(t.timesOf(DecoderStep::DecodeCollectedCode).mid(0, 2), (QList<qint64>{560, 800}));
+    QCOMPARE(t.timesOf(DecoderStep::AppendWordSpace), (QList<qint64>{1040}));
+    QVERIFY(t.timesOf(DecoderStep::ShowCodeElement).isEmpty());
+    QVERIFY(t.commands().isEmpty());
+}
+
+void TestKeyingDecoder::keyerSettings_data()
+{
+    QTest::addColumn<QString>("items"); // rows 2, 8, 9, 18 as "dash|input|mode|tracking"
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("tracking");
+    QTest::newRow("straight key by default") << "|32|0|0" << 0 << false;
+    QTest::newRow("mode A") << "163|162|1|0" << 1 << false;
+    QTest::newRow("mode B overrides tracking") << "163|17|2|1" << 2 << false;
+    QTest::newRow("no dash key") << "|17|1|1" << 0 << true;
+    QTest::newRow("dash key equal to the input key") << "17|17|2|0" << 0 << false;
+    QTest::newRow("dash key not a number") << "Ctrl|17|1|0" << 0 << false;
+    QTest::newRow("mode out of range") << "163|17|3|0" << 0 << false;
+}
+
+void TestKeyingDecoder::keyerSettings()
+{
+    QFETCH(QString, items);
+    QFETCH(int, mode);
+    QFETCH(bool, tracking);
+    const QStringList v = items.split(u'|');
+    ParamTable table;
+    table.SetParam(prmDashKeyCode, v[0]);
+    table.SetParam(prmInputKeyCode, v[1]);
+    table.SetParam(prmKeyerMode, v[2]);
+    table.SetParam(prmSpeedTracking, v[3]);
+    table.SetParam(prmKeyerSpeed, QStringLiteral("25"));
+    const DecoderSettings s = ReadDecoderSettings(table);
+    QCOMPARE(s.KeyerMode, mode);
+    QCOMPARE(s.SpeedTracking, tracking);
+    QCOMPARE(s.unitNs(), 48000000);
 }
 
 void TestKeyingDecoder::holdTimeDisplay()

@@ -172,13 +172,23 @@ bool TfASCIICodeDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == windowHandle() && event->type() == QEvent::KeyRelease) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        FormKeyUp(VirtualKeyFromKeyEvent(key->key(), key->nativeVirtualKey(), key->modifiers()));
+        const int sided =
+            SidedCodes ? SidedVirtualKey(key->nativeVirtualKey(), key->nativeScanCode()) : 0;
+        FormKeyUp(sided != 0 ? sided
+                             : VirtualKeyFromKeyEvent(key->key(), key->nativeVirtualKey(),
+                                                      key->modifiers()));
     }
     return QDialog::eventFilter(watched, event); // the key goes on to the focused control
 }
 
 QString ChooseKeyCode(TfASCIICodeDialog *dialog, const QString &text)
 {
+    // A key that may be left unset (the dash paddle) starts from code 0 and stays unset when
+    // nothing is chosen.
+    if (dialog->sidedCodes() && text.trimmed().isEmpty()) {
+        const qint32 chosen = dialog->ShowForCode(0);
+        return chosen == 0 ? text : QString::number(chosen);
+    }
     const qint32 code = ParseKeyCodeText(text);
     return QString::number(dialog->ShowForCode(code));
 }

@@ -41,6 +41,10 @@ public:
     // Moves all four lists to the code.
     void SelectCode(int code);
     bool waitingForKey() const { return WaitingForKey; }
+    // Captures the left and right Shift, Ctrl and Alt keys as their own codes (160-165), for
+    // a key that must tell them apart (the dash paddle).
+    void setSidedCodes(bool sided) { SidedCodes = sided; }
+    bool sidedCodes() const { return SidedCodes; }
 
     void cbDecCodeChange(QComboBox *sender);
     void bChooseKeyBoardButtonClick();
@@ -55,10 +59,12 @@ private:
     void fitToFonts();
 
     bool WaitingForKey = false;
+    bool SidedCodes = false;
     QString SavedButtonCaption;
 };
 
 // Reads the code from a cell text (throws KeywrenError ""%s" is an invalid integer" before
 // anything is shown), lets the user choose on the dialog, and returns the chosen code as
-// decimal text; a cancel returns the code read, so the cell comes back in decimal form.
+// decimal text; a cancel returns the code read, so the cell comes back in decimal form. With
+// side-specific codes an empty text opens at code 0 and comes back empty unless a key is chosen.
 QString ChooseKeyCode(TfASCIICodeDialog *dialog, const QString &text);

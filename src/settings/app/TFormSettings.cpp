@@ -227,6 +227,7 @@ void TFormSettings::EditValueCell()
         KeyDialogWaitingText = GetUIString(uiWaitingForButton);
         // Parented only so it stays above this always-on-top window; made for one choice.
         auto dialog = std::make_unique<TfASCIICodeDialog>(this);
+        dialog->setSidedCodes(cell.row() == prmDashKeyCode);
         chosen = ChooseKeyCode(dialog.get(), text);
     } else {
         SharedFileDialog *dialog = kind == QLatin1String("O") ? OpenDialog1 : SaveDialog1;

@@ -1,0 +1,87 @@
+#include "morse/app/TKeyerThread.h"
+
+#include "morse/KeyingState.h"
+#include "platform/AudioOutput.h"
+
+#include <algorithm>
+
+namespace {
+constexpr qint64 Ms = 1000000;
+// How long after the estimated read position a tone that starts now is placed: the time a
+// command may take to reach the output.
+constexpr qint64 ToneMarginNs = 5 * Ms;
+
+using Element = IambicKeyer::Element;
+} // namespace
+
+qint64 TKeyerThread::LeadNs(qint64 unitNs)
+{
+    return std::clamp<qint64>(unitNs / 3, 5 * Ms, 15 * Ms);
+}
+
+TKeyerThread::TKeyerThread(IambicKeyer::Mode mode, qint64 unitNs, QObject *parent)
+    : QThread(parent), m_unit(unitNs), m_loop(mode, unitNs, LeadNs(unitNs)),
+      m_timeline(ToneMarginNs)
+{
+    setObjectName(QStringLiteral("TKeyerThread"));
+    m_loop.onScheduled([this](const IambicKeyer::Sent &sent) { schedule(sent); });
+    m_loop.onStarted([this](const IambicKeyer::Sent &sent) {
+        if (m_direct)
+            if (const ToneImage t = tone())
+                AudioOutput::instance().play(t, true);
+        emit elementStarted(sent.element == Element::Dash, sent.start);
+    });
+    m_loop.onEnded([this](const IambicKeyer::Sent &sent) {
+        if (m_direct)
+            AudioOutput::instance().stopAll();
+        emit elementEnded(sent.element == Element::Dash, sent.start, sent.end);
+    });
+}
+
+TKeyerThread::~TKeyerThread()
+{
+    Stop();
+}
+
+void TKeyerThread::setTone(const ToneImage &tone)
+{
+    std::lock_guard lock(m_toneMutex);
+    m_tone = tone;
+}
+
+ToneImage TKeyerThread::tone()
+{
+    std::lock_guard lock(m_toneMutex);
+    return m_tone;
+}
+
+void TKeyerThread::schedule(const IambicKeyer::Sent &sent)
+{
+    AudioOutput &output = AudioOutput::instance();
+    const AudioOutput::Timeline line = output.timeline();
+    m_direct = line.rate <= 0;
+    const ToneImage t = tone();
+    if (m_direct || !t)
+        return;
+    // The element space is one unit; half a unit more still follows on.
+    const auto [start, end] = m_timeline.place(sent.start, sent.end, m_unit + m_unit / 2,
+                                               line.rate, line.readPosition, KeyingState::now());
+    output.playAt(t, true, start);
+    output.stopAt(end);
+}
+
+void TKeyerThread::run()
+{
+    m_loop.run();
+}
+
+void TKeyerThread::Stop()
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    m_loop.requestStop();
+    wait();
+    // An element placed ahead of time must not sound after Stop.
+    AudioOutput::instance().stopAll();
+}
