@@ -54,7 +54,8 @@ struct GapThresholds
 //   protocol publishes in the state, every first character-gap step of an OFF interval is
 //   followed by ShowSpeed, and the decoder looks again a millisecond after a character-gap
 //   step (the character it ended has moved the thresholds).
-// - With the keyer, the character ends at 2 units of silence and the word at 5; an ON interval
+// - With the keyer, the character ends at 2 units of silence and the word at 5, each once per
+//   OFF interval; an ON interval
 //   takes no decision (the keyer gives its element at the release) and runs no long-ON command.
 //
 // Thread affinity: advance() is called by one thread (the decoder's); the shared state is

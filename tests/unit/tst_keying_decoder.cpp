@@ -346,7 +346,9 @@ void TestKeyingDecoder::keyerElementsAndGaps()
     QCOMPARE(t.memo(), QStringLiteral("AT"));
     t.runUntil(up + 400);
     QCOMPARE(t.memo(), QStringLiteral("AT "));
-    QCOMPARE(t.timesOf(DecoderStep::DecodeCollectedCode).mid(0, 2), (QList<qint64>{560, 800}));
+    // Once per silence, however long it lasts.
+    t.runUntil(up + 5000);
+    QCOMPARE(t.timesOf(DecoderStep::DecodeCollectedCode), (QList<qint64>{560, 800}));
     QCOMPARE(t.timesOf(DecoderStep::AppendWordSpace), (QList<qint64>{1040}));
     QVERIFY(t.timesOf(DecoderStep::ShowCodeElement).isEmpty());
     QVERIFY(t.commands().isEmpty());
