@@ -151,7 +151,7 @@ int main(int argc, char **argv)
                 spaces.p95(), all.median(), all.p95());
     std::printf("RESULT %s wpm=%d elements=%zu faults=%zu median=%.2f p95=%.2f max=%.2f "
                 "clock_ppm=%.0f\n",
-                label.c_str(), wpm, dots.ms.size() + dashes.ms.size(), faults.size(),
-                all.median(), all.p95(), Percentile(all.absolute(), 1.0), line.ppm());
+                label.c_str(), wpm, dots.ms.size() + dashes.ms.size(), faults.size(), all.median(),
+                all.p95(), Percentile(all.absolute(), 1.0), line.ppm());
     return faults.empty() && !dots.ms.empty() && !dashes.ms.empty() ? 0 : 1;
 }

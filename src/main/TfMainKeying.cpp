@@ -301,9 +301,9 @@ void TfMain::startKeyer(const DecoderSettings &settings, quint64 run)
 {
     DotPaddleKey = GetParamInt(prmInputKeyCode);
     DashPaddleKey = GetParamInt(prmDashKeyCode);
-    KeyerThread = new TKeyerThread(settings.KeyerMode == 2 ? IambicKeyer::Mode::B
-                                                           : IambicKeyer::Mode::A,
-                                   settings.unitNs(), this);
+    KeyerThread =
+        new TKeyerThread(settings.KeyerMode == 2 ? IambicKeyer::Mode::B : IambicKeyer::Mode::A,
+                         settings.unitNs(), this);
     KeyerThread->setTone(KeyToneImage);
     // Reports still queued from a keyer that has been stopped since must not key a later run.
     connect(

@@ -1,6 +1,7 @@
 #include "platform/AudioOutput.h"
 
 #include <atomic>
+#include <cstdlib>
 
 namespace {
 SilentAudioOutput g_silent;
@@ -15,4 +16,13 @@ AudioOutput &AudioOutput::instance()
 void AudioOutput::setInstance(AudioOutput *output)
 {
     g_output.store(output ? output : &g_silent);
+}
+
+int AudioOutput::EnvironmentNumber(const char *name, int fallback, int low, int high)
+{
+    const char *text = std::getenv(name);
+    if (!text || !*text)
+        return fallback;
+    const long value = std::strtol(text, nullptr, 10);
+    return value >= low && value <= high ? int(value) : fallback;
 }

@@ -44,6 +44,10 @@ public:
     // The process-wide player; a silent one until a device-backed player is installed.
     static AudioOutput &instance();
     static void setInstance(AudioOutput *output);
+
+    // A player setting from the environment (KEYWREN_AUDIO_RATE, KEYWREN_AUDIO_SAMPLES): the
+    // variable's integer value within [low, high], or `fallback` when unset or outside.
+    static int EnvironmentNumber(const char *name, int fallback, int low, int high);
 };
 
 // A player that plays nothing: for runs without a sound device and for tests.

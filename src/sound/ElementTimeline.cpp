@@ -25,12 +25,10 @@ ElementTimeline::place(qint64 startNs, qint64 endNs, qint64 gapNs, int rate, Pos
         return readPosition + Position(std::llround(double(ns - nowNs) * rate / NsPerSecond));
     };
     const Position earliest = estimate(nowNs + m_margin);
-    const bool follows = rate == m_rate && startNs >= m_lastEndNs &&
-                         startNs - m_lastEndNs <= gapNs &&
-                         std::llabs(at(startNs) - estimate(startNs) - m_offset) * NsPerSecond /
-                                 rate <=
-                             MaxDriftNs &&
-                         at(startNs) >= estimate(nowNs);
+    const bool follows =
+        rate == m_rate && startNs >= m_lastEndNs && startNs - m_lastEndNs <= gapNs &&
+        std::llabs(at(startNs) - estimate(startNs) - m_offset) * NsPerSecond / rate <= MaxDriftNs &&
+        at(startNs) >= estimate(nowNs);
     if (!follows) {
         m_rate = rate;
         m_anchorNs = startNs;

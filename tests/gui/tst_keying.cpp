@@ -27,17 +27,25 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
+#include <atomic>
 #include <QtTest>
 
 namespace {
 
-// Counts what the key handlers ask of the audio layer.
+// Counts what the key handlers ask of the audio layer (atomically: the keyer's thread sounds
+// its elements itself on a player without a time line, like this one).
 class RecordingAudio : public AudioOutput
 {
 public:
-    int plays = 0;
-    int stops = 0;
-    bool looped = false;
+    std::atomic<int> plays{0};
+    std::atomic<int> stops{0};
+    std::atomic<bool> looped{false};
+    void reset()
+    {
+        plays = 0;
+        stops = 0;
+        looped = false;
+    }
     void play(const ToneImage &, bool loop) override
     {
         ++plays;
@@ -65,6 +73,7 @@ private slots:
     void speedTrackingReadout();
     void focusLossCountsAsRelease();
     void stopWhileHeld();
+    void keyerPaddles();
     void destroyingTheWindowEndsTheDecoderFirst();
     void overloadCodeRunsItsCommand();
     void commandThatCannotStartStopsTheTelegraph();
@@ -123,7 +132,7 @@ void TestKeying::init()
         table->SetParam(row, value);
     LoadDictionaryFile(MorseCodes,
                        QStringLiteral(KEYWREN_TEST_DATA "/tst_morse_international.dat"));
-    m_audio = RecordingAudio();
+    m_audio.reset();
     AudioOutput::setInstance(&m_audio);
     KeyToneImage = std::make_shared<const QByteArray>("tone");
     m_main->show();
@@ -223,12 +232,12 @@ void TestKeying::heldKeyIsOneIntervalWhateverRepeats()
     QCoreApplication::sendEvent(window(), &repeatedPress);
     QVERIFY(m_main->keying.OnActive.load());
     QCOMPARE(m_main->keying.OnStart.load(), onStart);
-    QCOMPARE(m_audio.plays, 1);
-    QVERIFY(m_audio.looped);
+    QCOMPARE(m_audio.plays.load(), 1);
+    QVERIFY(m_audio.looped.load());
     QCOMPARE(m_main->leHoldLabel->text(), GetUIString(uiOn));
     QTRY_COMPARE(m_main->stMorseCode->text(), QStringLiteral("."));
     release();
-    QCOMPARE(m_audio.stops, 1);
+    QCOMPARE(m_audio.stops.load(), 1);
     QCOMPARE(m_main->stMorseSymbol->text(), QStringLiteral("."));
     QCOMPARE(m_main->leHold->text(), QStringLiteral("0"));
     QVERIFY(m_main->keying.OffActive.load());
@@ -239,8 +248,8 @@ void TestKeying::keyDoesNothingWhileStopped()
     press();
     QTest::qWait(150);
     release();
-    QCOMPARE(m_audio.plays, 0);
-    QCOMPARE(m_audio.stops, 0);
+    QCOMPARE(m_audio.plays.load(), 0);
+    QCOMPARE(m_audio.stops.load(), 0);
     QVERIFY(!m_main->keying.running());
     QVERIFY(m_main->iKeyClose->isVisibleTo(m_main));
     QCOMPARE(m_main->stMorseSymbol->text(), QString());
@@ -251,7 +260,7 @@ void TestKeying::escWithoutPlaybackDoesNothing()
     start();
     press(Qt::Key_Escape);
     release(Qt::Key_Escape);
-    QCOMPARE(m_audio.stops, 0);
+    QCOMPARE(m_audio.stops.load(), 0);
     QVERIFY(m_main->keying.OffActive.load());
 }
 
@@ -327,13 +336,13 @@ void TestKeying::focusLossCountsAsRelease()
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
     QTRY_VERIFY(m_main->keying.OffActive.load());
-    QCOMPARE(m_audio.stops, 1);
+    QCOMPARE(m_audio.stops.load(), 1);
     QCOMPARE(m_main->stMorseSymbol->text(), QStringLiteral("."));
     // The release that arrives later changes nothing; the next press starts a new interval.
     m_main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_main));
     release();
-    QCOMPARE(m_audio.stops, 1);
+    QCOMPARE(m_audio.stops.load(), 1);
     key(QStringLiteral("."));
     QCOMPARE(m_main->stMorseSymbol->text(), QStringLiteral(".."));
     QTRY_COMPARE(m_main->mText->toPlainText(), QStringLiteral("I"));
@@ -345,13 +354,60 @@ void TestKeying::stopWhileHeld()
     press();
     QTRY_COMPARE(m_main->stMorseCode->text(), QStringLiteral("."));
     TfMain::Click(m_main->miStart);
-    QCOMPARE(m_audio.stops, 1);
+    QCOMPARE(m_audio.stops.load(), 1);
     QVERIFY(!m_main->keying.running());
     QCOMPARE(m_main->stMorseCode->text(), QStringLiteral("."));
     QVERIFY(m_main->iKeyClose->isVisibleTo(m_main));
     release();
     QCOMPARE(m_main->stMorseSymbol->text(), QString());
-    QCOMPARE(m_audio.stops, 1);
+    QCOMPARE(m_audio.stops.load(), 1);
+}
+
+void TestKeying::keyerPaddles()
+{
+    // Iambic A at 5 WPM (240 ms units: wide margins on a loaded machine), Return the dot
+    // paddle and A the dash paddle.
+    SetParam(prmKeyerMode, QStringLiteral("1"));
+    SetParam(prmDashKeyCode, QStringLiteral("65"));
+    SetParam(prmKeyerSpeed, QStringLiteral("5"));
+    start();
+    QVERIFY(m_main->KeyerThread);
+    // A tap sends one whole element, shown while it sounds; the elements decode as sent, the
+    // character ending after 2 units of silence and the word after 5.
+    press();
+    release();
+    QTRY_COMPARE(m_main->stMorseCode->text(), QStringLiteral("."));
+    QVERIFY(m_main->iKeyClose->isVisibleTo(m_main));
+    QTRY_COMPARE(m_main->mText->toPlainText(), QStringLiteral("E "));
+    press(Qt::Key_A);
+    release(Qt::Key_A);
+    // Other keys are no paddles.
+    press(Qt::Key_B);
+    release(Qt::Key_B);
+    QTRY_COMPARE(m_main->mText->toPlainText(), QStringLiteral("E T "));
+    QCOMPARE(m_audio.plays.load(), 2);
+    QCOMPARE(m_audio.stops.load(), 2);
+    // Losing the focus with the dash paddle held releases it: the keyer ends its element.
+    press(Qt::Key_A);
+    QTRY_COMPARE(m_main->stMorseCode->text(), QStringLiteral("-"));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QTRY_COMPARE(m_main->mText->toPlainText(), QStringLiteral("E T T "));
+    QCOMPARE(m_audio.plays.load(), 3);
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    release(Qt::Key_A);
+    // Stop while an element sounds: the keyer ends, and the tone with it.
+    press();
+    QTRY_COMPARE(m_main->stMorseCode->text(), QStringLiteral("."));
+    const int stops = m_audio.stops.load();
+    TfMain::Click(m_main->miStart);
+    QVERIFY(!m_main->KeyerThread);
+    QVERIFY(!m_main->keying.running());
+    QVERIFY(m_audio.stops.load() > stops);
+    release();
 }
 
 void TestKeying::destroyingTheWindowEndsTheDecoderFirst()

@@ -36,8 +36,8 @@ void TestElementTimeline::runOfElementsIsExactDespiteJitter()
     for (int i = 0; i < 5; ++i) {
         const qint64 now = elementStart - 10 * Ms;
         const qint64 read = 50000 + (now - t0) * Rate / 1000000000 + jitter[i];
-        const auto [s, e] = timeline.place(elementStart, elementStart + lengths[i], 2 * Unit,
-                                           Rate, read, now);
+        const auto [s, e] =
+            timeline.place(elementStart, elementStart + lengths[i], 2 * Unit, Rate, read, now);
         QCOMPARE(s, start + (elementStart - t0) * Rate / 1000000000);
         QCOMPARE(e - s, lengths[i] * Rate / 1000000000);
         elementStart += lengths[i] + Unit;

@@ -64,8 +64,8 @@ void TKeyerThread::schedule(const IambicKeyer::Sent &sent)
     if (m_direct || !t)
         return;
     // The element space is one unit; half a unit more still follows on.
-    const auto [start, end] = m_timeline.place(sent.start, sent.end, m_unit + m_unit / 2,
-                                               line.rate, line.readPosition, KeyingState::now());
+    const auto [start, end] = m_timeline.place(sent.start, sent.end, m_unit + m_unit / 2, line.rate,
+                                               line.readPosition, KeyingState::now());
     output.playAt(t, true, start);
     output.stopAt(end);
 }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -34,15 +33,6 @@ constexpr int FeederNice = -15;
 // than its life is not trusted (the wall clock may have been set).
 constexpr pa_usec_t SnapshotEveryUsec = 250 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t SnapshotLifeUsec = 2 * PA_USEC_PER_SEC;
-
-int environmentNumber(const char *name, int fallback, int low, int high)
-{
-    const char *text = std::getenv(name);
-    if (!text || !*text)
-        return fallback;
-    const long value = std::strtol(text, nullptr, 10);
-    return value >= low && value <= high ? int(value) : fallback;
-}
 
 // Arms a one-shot timer file (on the monotonic clock: a change of the wall clock never delays
 // a reconnection).
@@ -280,12 +270,12 @@ void PulseAudioOutput::dropConnection()
 void PulseAudioOutput::createStream()
 {
     if (!m_mixer) {
-        m_rate = environmentNumber("KEYWREN_AUDIO_RATE", m_sinkRate > 0 ? m_sinkRate : DefaultRate,
+        m_rate = EnvironmentNumber("KEYWREN_AUDIO_RATE", m_sinkRate > 0 ? m_sinkRate : DefaultRate,
                                    8000, 192000);
         m_mixer = std::make_unique<ToneMixer>(m_rate);
     }
     const int queue =
-        environmentNumber("KEYWREN_AUDIO_SAMPLES", QueueMs * m_rate / 1000, 64, 1 << 20);
+        EnvironmentNumber("KEYWREN_AUDIO_SAMPLES", QueueMs * m_rate / 1000, 64, 1 << 20);
     const int request = std::max(16, (queue - SinkLatencyMs * m_rate / 1000) / 2);
 
     pa_sample_spec sampleFormat{};

@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -12,20 +11,11 @@ constexpr int DefaultPeriod = 64;
 // How often the player's thread looks for silence while the device runs.
 constexpr std::chrono::milliseconds IdleCheck{250};
 
-int environmentNumber(const char *name, int fallback, int low, int high)
-{
-    const char *text = std::getenv(name);
-    if (!text || !*text)
-        return fallback;
-    const long value = std::strtol(text, nullptr, 10);
-    return value >= low && value <= high ? int(value) : fallback;
-}
-
 } // namespace
 
 SdlAudioOutput::SdlAudioOutput(Options options)
     : m_options(options),
-      m_mixer(environmentNumber("KEYWREN_AUDIO_RATE", DefaultRate, 8000, 192000))
+      m_mixer(EnvironmentNumber("KEYWREN_AUDIO_RATE", DefaultRate, 8000, 192000))
 {
     m_thread = std::thread([this] { run(); });
     if (m_options.openAtOnce) {
@@ -101,13 +91,14 @@ bool SdlAudioOutput::openDevice()
     want.freq = m_mixer.outputRate();
     want.format = AUDIO_F32SYS;
     want.channels = 1;
-    want.samples = Uint16(environmentNumber("KEYWREN_AUDIO_SAMPLES", DefaultPeriod, 16, 8192));
+    want.samples = Uint16(EnvironmentNumber("KEYWREN_AUDIO_SAMPLES", DefaultPeriod, 16, 8192));
     want.callback = &SdlAudioOutput::feed;
     want.userdata = this;
     SDL_AudioSpec have{};
     // The format, channels and rate are fixed (SDL converts if the device differs), so the
     // mixer's time line runs on across a close and a reopen.
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    const SDL_AudioDeviceID device =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device == 0)
         return fail();
     m_periodSamples = have.samples;
