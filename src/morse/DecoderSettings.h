@@ -29,8 +29,8 @@ struct DecoderSettings
     qint32 StartWpm = 15;
     // Iambic keyer (1: mode A, 2: mode B; 0: straight key): the keyer's elements are decoded as
     // they are sent, a silence ends the character at 2 units and the word at 5 units of
-    // StartWpm, nothing is shown while an element sounds and the long-ON command does not
-    // apply. The keyer overrides speed tracking.
+    // StartWpm, the decoder takes no decision during an element (the window shows the keyer's
+    // own) and the long-ON command does not apply. The keyer overrides speed tracking.
     qint32 KeyerMode = 0;
 
     // One unit (a dot) at StartWpm: 1200 / WPM ms.
