@@ -33,8 +33,13 @@ start_load() {
 cleanup() {
     stop_load
     [ -n "$KW_PID" ] && kill "$KW_PID" 2>/dev/null || true
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
     [ -n "$PULSE_PID" ] && kill "$PULSE_PID" 2>/dev/null || true
+    # Until the X server is gone: while it shuts down it unlinks its socket, which must not
+    # happen after the next benchmark's server has taken the same display number.
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+    fi
     sleep 0.3
     rm -rf "$ROOT"
 }
