@@ -55,10 +55,11 @@ PULSE_PID=$(cat "$XDG_RUNTIME_DIR/pulse/pid")
 pactl set-default-sink "$SINK"
 
 # A display number far from the low ones other programs' X servers take (a server that shuts
-# down unlinks its socket, which could by then be ours).
+# down unlinks its socket, which could by then be ours). -noreset: the server serves one
+# program start after another, and need not start over each time its last client leaves.
 for n in $(seq 150 199); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -r >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 1024x768x24 -r -noreset >"$ROOT/xvfb.log" 2>&1 &
     XVFB_PID=$!
     export DISPLAY=":$n"
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
