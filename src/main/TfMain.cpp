@@ -97,16 +97,7 @@ TfMain::~TfMain()
         PlayThread->cancel();
         PlayThread->wait();
     }
-    if (KeyerThread) {
-        KeyerThread->Stop();
-        delete KeyerThread;
-        KeyerThread = nullptr;
-    }
-    if (MorseThread) {
-        MorseThread->Stop();
-        delete MorseThread;
-        MorseThread = nullptr;
-    }
+    stopKeyingThreads();
     if (s_instance == this)
         s_instance = nullptr;
 }

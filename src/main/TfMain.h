@@ -113,6 +113,8 @@ public:
     void KeyerElementEnded(bool dash, qint64 start, qint64 end);
     // Starts the keyer thread of the run `run` (a Start in a keyer mode).
     void startKeyer(const DecoderSettings &settings, quint64 run);
+    // Ends and deletes the keyer and decoder threads, if running.
+    void stopKeyingThreads();
     // Inserts text at the end of mText and puts the caret there; the memo reads exactly as if
     // its whole text had been replaced, at a cost independent of its length.
     void AppendToMemo(const QString &text);

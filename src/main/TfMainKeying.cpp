@@ -276,6 +276,21 @@ void TfMain::miStartClick()
     } catch (const KeywrenError &e) {
         saveError = e;
     }
+    stopKeyingThreads();
+    if (keying.OnActive.load())
+        stopSideTone();
+    leHoldLabel->setText(GetUIString(uiOff));
+    miStart->setText(GetUIString(uiStart));
+    keyingProtocol.stop();
+    miExtra->menuAction()->setEnabled(true);
+    mText->setReadOnly(false);
+    if (saveError)
+        throw *saveError;
+}
+
+void TfMain::stopKeyingThreads()
+{
+    // The keyer first: it reports to the decoder's protocol.
     if (KeyerThread) {
         KeyerThread->Stop();
         delete KeyerThread;
@@ -286,15 +301,6 @@ void TfMain::miStartClick()
         delete MorseThread;
         MorseThread = nullptr;
     }
-    if (keying.OnActive.load())
-        stopSideTone();
-    leHoldLabel->setText(GetUIString(uiOff));
-    miStart->setText(GetUIString(uiStart));
-    keyingProtocol.stop();
-    miExtra->menuAction()->setEnabled(true);
-    mText->setReadOnly(false);
-    if (saveError)
-        throw *saveError;
 }
 
 void TfMain::startKeyer(const DecoderSettings &settings, quint64 run)
