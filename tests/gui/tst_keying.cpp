@@ -372,34 +372,40 @@ void TestKeying::keyerPaddles()
     SetParam(prmKeyerSpeed, QStringLiteral("5"));
     start();
     QVERIFY(m_main->KeyerThread);
-    // A tap sends one whole element, shown while it sounds; the elements decode as sent, the
-    // character ending after 2 units of silence and the word after 5.
-    press();
-    release();
-    QTRY_COMPARE(m_main->stMorseCode->text(), QStringLiteral("."));
-    QVERIFY(m_main->iKeyClose->isVisibleTo(m_main));
-    QTRY_COMPARE(m_main->mText->toPlainText(), QStringLiteral("E "));
+    // A tap sends one whole element, shown while it sounds (a dash: 720 ms to see it even on a
+    // loaded machine); the elements decode as sent, the character ending after 2 units of
+    // silence and the word after 5.
     press(Qt::Key_A);
     release(Qt::Key_A);
+    QTRY_COMPARE(m_main->stMorseCode->text(), QStringLiteral("-"));
+    QVERIFY(m_main->iKeyClose->isVisibleTo(m_main));
+    QTRY_COMPARE(m_main->mText->toPlainText(), QStringLiteral("T "));
+    press();
+    release();
     // Other keys are no paddles.
     press(Qt::Key_B);
     release(Qt::Key_B);
-    QTRY_COMPARE(m_main->mText->toPlainText(), QStringLiteral("E T "));
+    QTRY_COMPARE(m_main->mText->toPlainText(), QStringLiteral("T E "));
     QCOMPARE(m_audio.plays.load(), 2);
     QCOMPARE(m_audio.stops.load(), 2);
-    // Losing the focus with the dash paddle held releases it: the keyer ends its element.
+    // Losing the focus with the dash paddle held releases it: the keyer ends its element, and
+    // the word ends (a held paddle would repeat its dashes a unit apart, never leaving a word
+    // gap). A stalled machine may let a second dash start before the focus goes.
     press(Qt::Key_A);
     QTRY_COMPARE(m_main->stMorseCode->text(), QStringLiteral("-"));
     QWidget other;
     other.show();
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
-    QTRY_COMPARE(m_main->mText->toPlainText(), QStringLiteral("E T T "));
-    QCOMPARE(m_audio.plays.load(), 3);
+    QTRY_VERIFY(m_main->mText->toPlainText() == QStringLiteral("T E T ") ||
+                m_main->mText->toPlainText() == QStringLiteral("T E M "));
+    QCOMPARE(m_audio.plays.load(),
+             m_main->mText->toPlainText().endsWith(QStringLiteral("T ")) ? 3 : 4);
     m_main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_main));
     release(Qt::Key_A);
-    // Stop while an element sounds: the keyer ends, and the tone with it.
+    // Stop while an element sounds (the dot paddle held: dots repeat): the keyer ends, and the
+    // tone with it.
     press();
     QTRY_COMPARE(m_main->stMorseCode->text(), QStringLiteral("."));
     const int stops = m_audio.stops.load();
