@@ -1,5 +1,7 @@
 // The player driven as the program drives it: starts, stops and image rebuilds from one
 // thread while another renders, as the audio device does. Runs under ThreadSanitizer.
+#include "QtTsanSuppressions.h"
+
 #include "sound/ToneBuilder.h"
 #include "sound/ToneMixer.h"
 
