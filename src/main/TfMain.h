@@ -113,6 +113,9 @@ public:
     void KeyerElementEnded(bool dash, qint64 start, qint64 end);
     // Starts the keyer thread of the run `run` (a Start in a keyer mode).
     void startKeyer(const DecoderSettings &settings, quint64 run);
+    // The key pictures and the ON/OFF label for a key (or keyer element) down or up; up also
+    // zeroes the hold display.
+    void showKeyDown(bool down);
     // Ends and deletes the keyer and decoder threads, if running.
     void stopKeyingThreads();
     // Inserts text at the end of mText and puts the caret there; the memo reads exactly as if
@@ -121,8 +124,8 @@ public:
     // The tracked speed at the right of the status bar, the fist figures as its tooltip; made
     // at the first Start with speed tracking and shown only while it is on.
     QLabel *lSpeed = nullptr;
-    QList<int> KeysDown;               // virtual-key codes held, as the key preview saw them
-    int DotPaddleKey = 0;              // the keyer's paddles, as read at Start
+    QList<int> KeysDown;  // virtual-key codes held, as the key preview saw them
+    int DotPaddleKey = 0; // the keyer's paddles, as read at Start
     int DashPaddleKey = 0;
     bool ConversionRunning = false;    // a conversion is processing events
     bool CloseAfterConversion = false; // a close asked for during a conversion

@@ -127,9 +127,7 @@ void TfMain::FormKeyDown(int key, int sidedKey)
                 // A tone that cannot sound must not stop the keying.
             }
         }
-        leHoldLabel->setText(GetUIString(uiOn));
-        iKeyClose->show();
-        iKeyOpen->hide();
+        showKeyDown(true);
         takeCollectedCodeFromBox();
         keyingProtocol.press(KeyingState::now());
         showCollectedCode(); // a bounce inside a mark takes its element back
@@ -149,10 +147,7 @@ void TfMain::FormKeyUp(int key, int sidedKey)
         return;
     const qint64 now = KeyingState::now();
     stopSideTone();
-    iKeyClose->hide();
-    iKeyOpen->show();
-    leHoldLabel->setText(GetUIString(uiOff));
-    leHold->setText(QStringLiteral("0"));
+    showKeyDown(false);
     // The element is the one the press's length gives. The decoder shows it within a
     // millisecond of its threshold, but a release in that millisecond, or after the box was
     // cleared by another command, must still add the element the press reached.
@@ -176,14 +171,21 @@ void TfMain::FocusLost()
     KeysDown.clear();
 }
 
+void TfMain::showKeyDown(bool down)
+{
+    iKeyClose->setVisible(down);
+    iKeyOpen->setVisible(!down);
+    leHoldLabel->setText(GetUIString(down ? uiOn : uiOff));
+    if (!down)
+        leHold->setText(QStringLiteral("0"));
+}
+
 void TfMain::KeyerElementStarted(bool dash, qint64 start)
 {
     takeCollectedCodeFromBox();
     if (!keyingProtocol.press(start))
         return;
-    leHoldLabel->setText(GetUIString(uiOn));
-    iKeyClose->show();
-    iKeyOpen->hide();
+    showKeyDown(true);
     stMorseCode->setText(dash ? QStringLiteral("-") : QStringLiteral("."));
     showCollectedCode();
     if (MorseThread)
@@ -194,10 +196,7 @@ void TfMain::KeyerElementEnded(bool dash, qint64 start, qint64 end)
 {
     if (!keyingProtocol.isCurrentPress(start))
         return;
-    iKeyClose->hide();
-    iKeyOpen->show();
-    leHoldLabel->setText(GetUIString(uiOff));
-    leHold->setText(QStringLiteral("0"));
+    showKeyDown(false);
     takeCollectedCodeFromBox();
     keyingProtocol.release(end, dash ? u'-' : u'.');
     stMorseCode->clear();
@@ -214,10 +213,7 @@ void TfMain::miStartClick()
         SetProfileStores(QString(), StoreMode::Save);
         miExtra->menuAction()->setEnabled(false);
         mText->setReadOnly(true);
-        iKeyClose->hide();
-        iKeyOpen->show();
-        leHoldLabel->setText(GetUIString(uiOff));
-        leHold->setText(QStringLiteral("0"));
+        showKeyDown(false);
         miStart->setText(GetUIString(uiStop));
 
         const DecoderSettings settings = ReadDecoderSettings(*ParamTable::instance());

@@ -69,6 +69,13 @@ DecoderStep KeyingDecoder::step(DecoderStep::Kind kind, const QString &text, qin
     return s;
 }
 
+bool KeyingDecoder::gapArmed(qint64 mark) const
+{
+    // The keyer's gaps end a character and a word once per silence: nothing it sends can
+    // change what a repeated step would find, and an idle keyer then costs no wake-ups.
+    return m_settings.KeyerMode == 0 || mark == 0;
+}
+
 bool KeyingDecoder::offPass(qint64 now, Result &result)
 {
     if (!m_state.OffActive.load())
@@ -94,16 +101,13 @@ bool KeyingDecoder::offPass(qint64 now, Result &result)
                              start + extMark + m_extOff);
         return true;
     }
-    // The keyer's gaps end a character and a word once per silence: nothing it sends can
-    // change what a repeated step would find, and an idle keyer then costs no wake-ups.
-    const bool keyer = m_settings.KeyerMode != 0;
-    if (!(keyer && wordMark != 0) && d - wordMark >= gaps.wordGap) {
+    if (gapArmed(wordMark) && d - wordMark >= gaps.wordGap) {
         m_state.WordGapMark = d;
         result.steps << step(DecoderStep::AppendWordSpace, {}, start,
                              start + wordMark + gaps.wordGap);
         return true;
     }
-    if (!(keyer && charMark != 0) && d - charMark >= gaps.charGap) {
+    if (gapArmed(charMark) && d - charMark >= gaps.charGap) {
         m_state.CharGapMark = d;
         const qint64 due = start + charMark + gaps.charGap;
         result.steps << step(DecoderStep::DecodeCollectedCode, {}, start, due);
@@ -150,12 +154,11 @@ qint64 KeyingDecoder::nextDeadline(qint64 now) const
         if (!m_settings.ExtOffCommand.isEmpty() && !m_state.ExtOffFired.load())
             next = std::min(next, start + m_state.ExtOffMark.load() + m_extOff);
         const GapThresholds gaps = GapThresholdsFor(m_settings, m_state);
-        const bool keyer = m_settings.KeyerMode != 0;
         const qint64 wordMark = m_state.WordGapMark.load();
         const qint64 charMark = m_state.CharGapMark.load();
-        if (!(keyer && wordMark != 0))
+        if (gapArmed(wordMark))
             next = std::min(next, start + wordMark + gaps.wordGap);
-        if (!(keyer && charMark != 0))
+        if (gapArmed(charMark))
             next = std::min(next, start + charMark + gaps.charGap);
     }
     if (m_state.OnActive.load() && m_settings.KeyerMode == 0) {

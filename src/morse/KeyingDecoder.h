@@ -89,6 +89,8 @@ private:
     bool offPass(qint64 now, Result &result);
     bool onPass(qint64 now, Result &result);
     qint64 nextDeadline(qint64 now) const;
+    // Whether a gap step whose mark is `mark` may run (again) in this OFF interval.
+    bool gapArmed(qint64 mark) const;
     static DecoderStep step(DecoderStep::Kind kind, const QString &text, qint64 interval,
                             qint64 dueAt);
 
