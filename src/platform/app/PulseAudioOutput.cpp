@@ -346,6 +346,18 @@ void PulseAudioOutput::lost(const char *reason)
 {
     if (m_closing)
         return;
+    // The fallback exists before the stream counts as down: a tone keyed in between would
+    // otherwise go nowhere.
+    if (m_everOpen && !m_lostSaid) {
+        m_lostSaid = true;
+        std::fprintf(stderr,
+                     "Keywren: sound lost (PulseAudio: %s); reconnecting in the background.\n",
+                     reason);
+        if (m_fallbackFactory && !m_fallbackOwner) {
+            m_fallbackOwner = m_fallbackFactory();
+            m_fallback = m_fallbackOwner.get();
+        }
+    }
     m_streamUp = false;
     m_readPending = false;
     m_snapshotAt = 0;
@@ -358,16 +370,6 @@ void PulseAudioOutput::lost(const char *reason)
             pa_threaded_mainloop_signal(m_loop, 0);
         }
         return;
-    }
-    if (!m_lostSaid) {
-        m_lostSaid = true;
-        std::fprintf(stderr,
-                     "Keywren: sound lost (PulseAudio: %s); reconnecting in the background.\n",
-                     reason);
-        if (m_fallbackFactory && !m_fallbackOwner) {
-            m_fallbackOwner = m_fallbackFactory();
-            m_fallback = m_fallbackOwner.get();
-        }
     }
     reconnectLater();
 }
