@@ -102,7 +102,7 @@ public:
     void miConvertTextToMorseClick();
     void miConvertMorseToTextClick();
     // The decoder thread's steps, run on the GUI thread while the thread waits.
-    void ClearCodeElement();
+    void ClearCodeElement(qint64 offStart);
     void ShowCodeElement(const QString &element, qint64 pressStart);
     void AppendWordSpace();
     void DecodeCollectedCode();

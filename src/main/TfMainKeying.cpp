@@ -224,7 +224,7 @@ void TfMain::miStartClick()
         MorseThread->setStepHandler([this](const DecoderStep &step) {
             switch (step.kind) {
             case DecoderStep::ClearCodeElement:
-                ClearCodeElement();
+                ClearCodeElement(step.interval);
                 break;
             case DecoderStep::ShowCodeElement:
                 ShowCodeElement(step.text, step.interval);
@@ -328,9 +328,11 @@ void TfMain::startKeyer(const DecoderSettings &settings, quint64 run)
     KeyerThread->start();
 }
 
-void TfMain::ClearCodeElement()
+void TfMain::ClearCodeElement(qint64 offStart)
 {
-    if (!stMorseCode->text().isEmpty())
+    // A clear decided for a silence that has ended since (the key went down meanwhile, or the
+    // keyer started its next element) would wipe the element of the press that followed it.
+    if (keyingProtocol.isCurrentGap(offStart) && !stMorseCode->text().isEmpty())
         stMorseCode->clear();
 }
 

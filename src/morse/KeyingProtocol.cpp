@@ -126,6 +126,11 @@ bool KeyingProtocol::isCurrentPress(qint64 pressStart) const
     return m_state.OnActive.load() && m_state.OnStart.load() == pressStart;
 }
 
+bool KeyingProtocol::isCurrentGap(qint64 offStart) const
+{
+    return m_state.OffActive.load() && m_state.OffStart.load() == offStart;
+}
+
 void KeyingProtocol::setCollectedCode(const QString &code)
 {
     m_collected = code;

@@ -44,6 +44,8 @@ public:
 
     // The press that began at `pressStart` is still held.
     bool isCurrentPress(qint64 pressStart) const;
+    // True while the key is up in the silence that began at `offStart`.
+    bool isCurrentGap(qint64 offStart) const;
 
     const QString &collectedCode() const { return m_collected; }
     // Replaces the collected code (the window's code box was emptied or rewritten); the lengths

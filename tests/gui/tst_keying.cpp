@@ -32,7 +32,8 @@
 
 namespace {
 
-// Counts what the key handlers ask of the audio layer (atomically: worker threads may play).
+// Counts what the key handlers ask of the audio layer (atomically: the keyer's thread sounds
+// its elements itself on a player without a time line, like this one).
 class RecordingAudio : public AudioOutput
 {
 public:
@@ -72,6 +73,7 @@ private slots:
     void speedTrackingReadout();
     void focusLossCountsAsRelease();
     void stopWhileHeld();
+    void keyerPaddles();
     void destroyingTheWindowEndsTheDecoderFirst();
     void overloadCodeRunsItsCommand();
     void commandThatCannotStartStopsTheTelegraph();
@@ -359,6 +361,64 @@ void TestKeying::stopWhileHeld()
     release();
     QCOMPARE(m_main->stMorseSymbol->text(), QString());
     QCOMPARE(m_audio.stops.load(), 1);
+}
+
+void TestKeying::keyerPaddles()
+{
+    // Iambic A at 5 WPM (240 ms units: wide margins on a loaded machine), Return the dot
+    // paddle and A the dash paddle.
+    SetParam(prmKeyerMode, QStringLiteral("1"));
+    SetParam(prmDashKeyCode, QStringLiteral("65"));
+    SetParam(prmKeyerSpeed, QStringLiteral("5"));
+    start();
+    QVERIFY(m_main->KeyerThread);
+    const qint64 silenceStart = m_main->keying.OffStart.load();
+    // A tap sends one whole element, shown while it sounds (a dash: 720 ms to see it even on a
+    // loaded machine); the elements decode as sent, the character ending after 2 units of
+    // silence and the word after 5.
+    press(Qt::Key_A);
+    release(Qt::Key_A);
+    QTRY_COMPARE(m_main->stMorseCode->text(), QStringLiteral("-"));
+    QVERIFY(m_main->iKeyClose->isVisibleTo(m_main));
+    // The decoder's clear for the silence before the element, run late on a busy machine, does
+    // not wipe the element shown.
+    m_main->ClearCodeElement(silenceStart);
+    QCOMPARE(m_main->stMorseCode->text(), QStringLiteral("-"));
+    QTRY_COMPARE(m_main->mText->toPlainText(), QStringLiteral("T "));
+    press();
+    release();
+    // Other keys are no paddles.
+    press(Qt::Key_B);
+    release(Qt::Key_B);
+    QTRY_COMPARE(m_main->mText->toPlainText(), QStringLiteral("T E "));
+    QCOMPARE(m_audio.plays.load(), 2);
+    QCOMPARE(m_audio.stops.load(), 2);
+    // Losing the focus with the dash paddle held releases it: the keyer ends its element, and
+    // the word ends (a held paddle would repeat its dashes a unit apart, never leaving a word
+    // gap). A stalled machine may let a second dash start before the focus goes.
+    press(Qt::Key_A);
+    QTRY_COMPARE(m_main->stMorseCode->text(), QStringLiteral("-"));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QTRY_VERIFY(m_main->mText->toPlainText() == QStringLiteral("T E T ") ||
+                m_main->mText->toPlainText() == QStringLiteral("T E M "));
+    QCOMPARE(m_audio.plays.load(),
+             m_main->mText->toPlainText().endsWith(QStringLiteral("T ")) ? 3 : 4);
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    release(Qt::Key_A);
+    // Stop while an element sounds (the dot paddle held: dots repeat): the keyer ends, and the
+    // tone with it.
+    press();
+    QTRY_COMPARE(m_main->stMorseCode->text(), QStringLiteral("."));
+    const int stops = m_audio.stops.load();
+    TfMain::Click(m_main->miStart);
+    QVERIFY(!m_main->KeyerThread);
+    QVERIFY(!m_main->keying.running());
+    QVERIFY(m_audio.stops.load() > stops);
+    release();
 }
 
 void TestKeying::destroyingTheWindowEndsTheDecoderFirst()
