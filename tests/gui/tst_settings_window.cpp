@@ -48,6 +48,11 @@ void typeFileName(QWidget *dialog, const QString &name)
                             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
                             .size();
     QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), entries);
+    // Typed into the field as a user does, with the focus in it: the dialog writes the name of
+    // a file selected in the listing over the field only while the field lacks the focus, and
+    // the preselected file's selection may still follow the listing.
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
     edit->setText(name);
 }
 
