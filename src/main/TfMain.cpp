@@ -67,6 +67,9 @@ QLabel *codeBox(QWidget *parent, const QRect &geometry)
     QPalette pal = box->palette();
     pal.setColor(QPalette::Window, Qt::black);
     box->setPalette(pal);
+    // Text (and border) in the toolkit's colour for text on a dark background: its default
+    // text colour, black, would not show on the black box.
+    box->setForegroundRole(QPalette::BrightText);
     QFont f = box->font();
     f.setBold(true);
     f.setPixelSize(21);

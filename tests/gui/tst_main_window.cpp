@@ -30,6 +30,7 @@ private slots:
     void keyClosedPictureShownBeforeFirstStart();
     void menuTree();
     void clearTextEmptiesAllThreeBoxes();
+    void codeBoxesAreReadable();
     void aboutCommandToggles();
     void showSettingsFormTogglesAndChecks();
     void closingSavesWorkAndEmptiesDictionary();
@@ -169,6 +170,22 @@ void TestMainWindow::clearTextEmptiesAllThreeBoxes()
     QVERIFY(m_main->stMorseCode->text().isEmpty());
     QVERIFY(m_main->stMorseSymbol->text().isEmpty());
     QVERIFY(m_main->mText->toPlainText().isEmpty());
+}
+
+void TestMainWindow::codeBoxesAreReadable()
+{
+    // Black boxes: their element and code must show in a colour that stands out on black.
+    for (QLabel *box : {m_main->stMorseCode, m_main->stMorseSymbol}) {
+        box->setText(QStringLiteral("-"));
+        const QImage image = box->grab().toImage();
+        int bright = 0;
+        for (int y = 2; y < image.height() - 2; ++y)
+            for (int x = 2; x < image.width() - 2; ++x)
+                bright += qGray(image.pixel(x, y)) > 160;
+        QVERIFY2(bright >= 10, qPrintable(box->objectName()));
+        // The box itself stays black.
+        QCOMPARE(image.pixelColor(image.width() - 3, 2), QColor(Qt::black));
+    }
 }
 
 void TestMainWindow::aboutCommandToggles()
