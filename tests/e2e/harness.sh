@@ -197,8 +197,19 @@ kw_wait_exit() {
     kw_fail "keywren did not exit"
 }
 
-kw_screenshot() {
-    import -window root "$1" 2>/dev/null || kw_fail "no screenshot could be taken"
+kw_screenshot() { kw_retry "no screenshot could be taken" import -window root "$1"; }
+
+# Runs a command that a busy X server may refuse now and then (a screen grab, reading the
+# keymap): up to three tries, its output on standard output; after the last refusal the test
+# fails with WHAT and the command's reason.
+kw_retry() { # what command...
+    local what=$1 i
+    shift
+    for i in 1 2 3; do
+        "$@" 2>"$KW_ROOT/retry.err" && return 0
+        sleep 0.3
+    done
+    kw_fail "$what: $(cat "$KW_ROOT/retry.err")"
 }
 
 # Writes the profile beside the program: every row at its default except the given

@@ -11,14 +11,8 @@ kw_require xkbcomp
 kw_start_x
 # The paddles by key code: given a key name, xdotool also presses the modifier's first key
 # (Control_L with Control_R), which a paddle adapter never does.
-# The keymap is read once; a busy server may refuse now and then, so three tries, and a last
-# refusal says why.
-for _ in 1 2 3; do
-    KEYMAP=$(xkbcomp "$DISPLAY" - 2>"$KW_ROOT/xkbcomp.err") && break
-    KEYMAP=""
-    sleep 0.3
-done
-[ -n "$KEYMAP" ] || kw_fail "the keymap could not be read: $(cat "$KW_ROOT/xkbcomp.err")"
+# The keymap is read once.
+KEYMAP=$(kw_retry "the keymap could not be read" xkbcomp "$DISPLAY" -)
 keycode() { awk -v k="<$1>" '$1 == k && !found { sub(";", "", $3); print $3; found = 1 }' <<<"$KEYMAP"; }
 LEFT=$(keycode LCTL)
 RIGHT=$(keycode RCTL)

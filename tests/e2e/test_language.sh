@@ -5,16 +5,8 @@ source "$(dirname "$0")/harness.sh"
 
 kw_require import convert
 
-# Raw pixels of a screen area, for comparing what two states of the interface show. A busy
-# X server may refuse a grab now and then: tried three times, then a failure with its reason.
-kw_pixels() {
-    local i
-    for i in 1 2 3; do
-        import -window root -crop "$1" -depth 8 "rgb:$2" 2>"$KW_ROOT/import.err" && return 0
-        sleep 0.2
-    done
-    kw_fail "no pixels of $1: $(cat "$KW_ROOT/import.err")"
-}
+# Raw pixels of a screen area, for comparing what two states of the interface show.
+kw_pixels() { kw_retry "no pixels of $1" import -window root -crop "$1" -depth 8 "rgb:$2"; }
 
 # 1. The dump of the design texts: 133 lines, CR LF, no byte-order mark, beside the program.
 (cd "$KW_WORK" && QT_QPA_PLATFORM=offscreen "$KW_PROG/keywren" -dump_default_language) >/dev/null 2>&1 ||
