@@ -12,7 +12,8 @@
 // the recording's own clock fitted against CLOCK_MONOTONIC (see MonitorRecording.h), so the
 // sink's rate error does not count. A tone starts and ends where its level crosses half the
 // loudest sample (the middle of the click-free ramps); a millisecond below that ends a tone.
-// A tone that is neither within 25% of one unit nor of three is a fault and is listed. The
+// A tone or a space within a run of elements more than FaultMs off its nominal length (a split,
+// shortened or stretched element) is a fault and is listed. The
 // last line, starting with "RESULT", holds every figure for scripts.
 #include "MonitorRecording.h"
 
@@ -39,6 +40,10 @@ struct Errors
         return a;
     }
 };
+
+// Elements are placed on the sink's time line to the sample: anything this far off was cut,
+// split or moved.
+constexpr double FaultMs = 3.0;
 
 void sleepMs(int ms)
 {
@@ -122,18 +127,27 @@ int main(int argc, char **argv)
     for (size_t k = 0; k < tones.size(); ++k) {
         const double length = ms(tones[k].second - tones[k].first);
         char text[120];
-        if (std::abs(length - unitMs) <= unitMs / 4) {
-            dots.ms.push_back(length - unitMs);
-        } else if (std::abs(length - 3 * unitMs) <= unitMs * 3 / 4) {
-            dashes.ms.push_back(length - 3 * unitMs);
-        } else {
+        const bool dot = std::abs(length - unitMs) <= unitMs / 4;
+        const bool dash = std::abs(length - 3 * unitMs) <= unitMs * 3 / 4;
+        const double error = length - (dash ? 3 * unitMs : unitMs);
+        if (dot)
+            dots.ms.push_back(error);
+        else if (dash)
+            dashes.ms.push_back(error);
+        if ((!dot && !dash) || std::abs(error) > FaultMs) {
             std::snprintf(text, sizeof text, "tone %zu lasts %.2f ms", k + 1, length);
             faults.push_back(text);
         }
         if (k > 0) {
             const double space = ms(tones[k].first - tones[k - 1].second);
-            if (space < 1.5 * unitMs) // inside one run of elements
+            if (space < 1.5 * unitMs) { // inside one run of elements
                 spaces.ms.push_back(space - unitMs);
+                if (std::abs(space - unitMs) > FaultMs) {
+                    std::snprintf(text, sizeof text, "space before tone %zu lasts %.2f ms", k + 1,
+                                  space);
+                    faults.push_back(text);
+                }
+            }
         }
     }
     Errors all;

@@ -104,8 +104,9 @@ public:
     // The decoder thread's steps, run on the GUI thread while the thread waits.
     void ClearCodeElement(qint64 offStart);
     void ShowCodeElement(const QString &element, qint64 pressStart);
-    void AppendWordSpace();
-    void DecodeCollectedCode();
+    // The gap steps: decided at `dueAt` in the silence that began at `offStart`.
+    void AppendWordSpace(qint64 offStart, qint64 dueAt);
+    void DecodeCollectedCode(qint64 offStart, qint64 dueAt);
     void ShowHoldTime(const QString &text);
     void ShowSpeed();
     // The keyer's elements as they start and end (times on the monotonic clock).

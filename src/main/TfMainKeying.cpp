@@ -230,10 +230,10 @@ void TfMain::miStartClick()
                 ShowCodeElement(step.text, step.interval);
                 break;
             case DecoderStep::AppendWordSpace:
-                AppendWordSpace();
+                AppendWordSpace(step.interval, step.dueAt);
                 break;
             case DecoderStep::DecodeCollectedCode:
-                DecodeCollectedCode();
+                DecodeCollectedCode(step.interval, step.dueAt);
                 break;
             case DecoderStep::ShowHoldTime:
                 ShowHoldTime(step.text);
@@ -351,8 +351,10 @@ void TfMain::AppendToMemo(const QString &text)
     mText->setTextCursor(cursor);
 }
 
-void TfMain::AppendWordSpace()
+void TfMain::AppendWordSpace(qint64 offStart, qint64 dueAt)
 {
+    if (!keyingProtocol.silenceReached(offStart, dueAt))
+        return;
     const QTextDocument *document = mText->document();
     // The last character before the document's closing paragraph separator.
     const QString end = document->isEmpty()
@@ -363,9 +365,11 @@ void TfMain::AppendWordSpace()
         AppendToMemo(space);
 }
 
-void TfMain::DecodeCollectedCode()
+void TfMain::DecodeCollectedCode(qint64 offStart, qint64 dueAt)
 {
-    if (!MorseThread)
+    // A gap that ended before it was due (the keyer's next element was on its way) ends no
+    // character: the code goes on with that element.
+    if (!MorseThread || !keyingProtocol.silenceReached(offStart, dueAt))
         return;
     takeCollectedCodeFromBox();
     const std::optional<QString> text = keyingProtocol.decodeCollectedCode(

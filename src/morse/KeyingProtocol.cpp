@@ -32,6 +32,7 @@ void KeyingProtocol::start(qint64 now, const DecoderSettings &settings)
         m_tracker.emplace(settings.StartWpm);
     m_fist.clear();
     m_marks.clear();
+    m_endedSilences.clear();
     m_released = false;
     m_lastWasMark = false;
     m_state.OnStart = now;
@@ -55,6 +56,11 @@ bool KeyingProtocol::press(qint64 now)
         return false;
     m_pressOffStart = m_state.OffStart.load();
     m_gapBefore = m_released ? now - m_pressOffStart : -1;
+    // Enough to judge the gap steps still on their way to the window thread.
+    constexpr qsizetype KeptSilences = 16;
+    if (m_endedSilences.size() == KeptSilences)
+        m_endedSilences.removeFirst();
+    m_endedSilences.append({m_pressOffStart, now});
     qint64 pressStart = now;
     if (m_tracker && m_lastWasMark && !m_marks.isEmpty() && !m_marks.last().known &&
         m_gapBefore >= 0 && m_gapBefore < toNs(m_tracker->thresholds().dot)) {
@@ -129,6 +135,17 @@ bool KeyingProtocol::isCurrentPress(qint64 pressStart) const
 bool KeyingProtocol::isCurrentGap(qint64 offStart) const
 {
     return m_state.OffActive.load() && m_state.OffStart.load() == offStart;
+}
+
+bool KeyingProtocol::silenceReached(qint64 offStart, qint64 until) const
+{
+    if (isCurrentGap(offStart))
+        return true;
+    for (const Silence &s : m_endedSilences)
+        if (s.start == offStart)
+            return s.end >= until;
+    // Older than every silence kept: it ended long before the step could run.
+    return false;
 }
 
 void KeyingProtocol::setCollectedCode(const QString &code)

@@ -46,6 +46,10 @@ public:
     bool isCurrentPress(qint64 pressStart) const;
     // True while the key is up in the silence that began at `offStart`.
     bool isCurrentGap(qint64 offStart) const;
+    // True when the silence that began at `offStart` is current or lasted until `until` at
+    // least: a gap decided for it at `until` stands. A keyer reports an element after it has
+    // started, so a gap the decoder saw grow meanwhile may in truth have ended before it was due.
+    bool silenceReached(qint64 offStart, qint64 until) const;
 
     const QString &collectedCode() const { return m_collected; }
     // Replaces the collected code (the window's code box was emptied or rewritten); the lengths
@@ -99,4 +103,9 @@ private:
     bool m_lastWasMark = false; // the last release added a mark
     qint64 m_pressOffStart = 0; // the OFF interval the press in progress interrupted
     qint64 m_gapBefore = -1;    // the silence before the press in progress
+    struct Silence
+    {
+        qint64 start, end;
+    };
+    QList<Silence> m_endedSilences; // the last few, oldest first
 };

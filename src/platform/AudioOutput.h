@@ -23,8 +23,11 @@ public:
 
     struct Timeline
     {
-        int rate = 0;              // samples per second; 0: the player has no time line
-        Position readPosition = 0; // the position being read (played) now, roughly
+        int rate = 0; // samples per second; 0: the player has no time line
+        // The first position a command given now can still change: where the output reads
+        // now, roughly, plus what it has already handed on to the device.
+        Position readPosition = 0;
+        Position moved = 0; // how far, in all, elements given late were moved (playElement)
     };
     virtual Timeline timeline() const { return {}; }
     // Starts the image at `at` (Now, or a position of the time line; one already read means
@@ -39,6 +42,13 @@ public:
     {
         Q_UNUSED(at);
         stopAll();
+    }
+    // A keyed element: the image looped from `at` to `end`. One given after `at` was read moves
+    // whole (its length stays exact) and counts in Timeline::moved.
+    virtual void playElement(const ToneImage &image, Position at, Position end)
+    {
+        playAt(image, true, at);
+        stopAt(end);
     }
 
     // The process-wide player; a silent one until a device-backed player is installed.

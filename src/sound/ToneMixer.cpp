@@ -66,6 +66,20 @@ void ToneMixer::post(Command command)
 
 void ToneMixer::play(const ToneImage &image, bool loop, Position at)
 {
+    post(startCommand(image, loop, at));
+}
+
+void ToneMixer::playElement(const ToneImage &image, Position at, Position end)
+{
+    if (at == Now || end <= at)
+        return;
+    Command c = startCommand(image, true, at);
+    c.length = end - at;
+    post(std::move(c));
+}
+
+ToneMixer::Command ToneMixer::startCommand(const ToneImage &image, bool loop, Position at)
+{
     Command c;
     c.image = image;
     c.loop = loop;
@@ -81,7 +95,7 @@ void ToneMixer::play(const ToneImage &image, bool loop, Position at)
         }
         c.points = m_cachedPoints;
     }
-    post(std::move(c));
+    return c;
 }
 
 void ToneMixer::stop(Position at)
@@ -108,6 +122,8 @@ std::optional<ToneMixer::Position> ToneMixer::takeCommands(Position readPosition
     std::optional<Position> first;
     for (Command &c : commands) {
         const Position at = c.at == Now || c.at < readPosition ? readPosition : c.at;
+        if (c.length > 0 && at > c.at)
+            m_moved.fetch_add(at - c.at, std::memory_order_relaxed);
         apply(c, at);
         first = first ? std::min(*first, at) : at;
     }
@@ -145,6 +161,8 @@ void ToneMixer::apply(Command &command, Position at)
     // An image played once ends where its last sample has been passed.
     v.end =
         v.loop ? Never : at + (std::int64_t(count) * m_rate + ToneSampleRate - 1) / ToneSampleRate;
+    if (command.length > 0)
+        setStop(v, at + command.length);
     m_voices.push_back(std::move(v));
 }
 

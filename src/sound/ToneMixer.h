@@ -46,10 +46,17 @@ public:
     // Starts `image` (a tone image with its 46-byte header) from its first sample at `at`,
     // replacing what sounds there. Any thread.
     void play(const ToneImage &image, bool loop, Position at = Now);
+    // A keyed element: `image` looped from `at` to `end`, as play() and stop() at `end` would
+    // place it, except that an element taken after `at` has been read moves whole to the read
+    // position instead of losing its start: its length stays exact, and movedSamples() grows by
+    // how far it moved. Any thread.
+    void playElement(const ToneImage &image, Position at, Position end);
     // Ramps whatever sounds at `at` down to silence and drops what was placed after it.
     void stop(Position at = Now);
     // The read position the output gave when it last took commands. Any thread.
     Position readPosition() const { return m_readPosition.load(std::memory_order_relaxed); }
+    // How far, in all, elements taken late have been moved. Any thread.
+    Position movedSamples() const { return m_moved.load(std::memory_order_relaxed); }
 
     // Takes the commands given since the last call; Now and positions already read mean
     // `readPosition`. Returns the first position whose samples they changed, if any.
@@ -96,6 +103,7 @@ private:
         bool loop = false;
         LoopPoints points;
         Position at = Now;
+        Position length = 0; // an element's length; 0: until a stop
     };
 
     struct Voice
@@ -111,6 +119,7 @@ private:
         bool counted = false;
     };
 
+    Command startCommand(const ToneImage &image, bool loop, Position at);
     void post(Command command);
     void apply(Command &command, Position at);
     void setStop(Voice &v, Position stop) const;
@@ -131,5 +140,6 @@ private:
     Position m_forgottenEnd = 0; // where the voices already forgotten ended
     Position m_cursor = 0;       // render()'s next position
     std::atomic<Position> m_readPosition{0};
+    std::atomic<Position> m_moved{0};
     std::atomic<std::uint64_t> m_tonesStarted{0};
 };

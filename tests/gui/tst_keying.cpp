@@ -27,8 +27,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
-#include <atomic>
 #include <QtTest>
+#include <atomic>
 
 namespace {
 
@@ -74,6 +74,9 @@ private slots:
     void focusLossCountsAsRelease();
     void stopWhileHeld();
     void keyerPaddles();
+    void stopLeavesTheSameDisplayForKeyerAndStraightKey_data();
+    void stopLeavesTheSameDisplayForKeyerAndStraightKey();
+    void keyerGapThatEndedBeforeItWasDueEndsNoCharacter();
     void destroyingTheWindowEndsTheDecoderFirst();
     void overloadCodeRunsItsCommand();
     void commandThatCannotStartStopsTheTelegraph();
@@ -421,14 +424,104 @@ void TestKeying::keyerPaddles()
     release();
 }
 
+void TestKeying::stopLeavesTheSameDisplayForKeyerAndStraightKey_data()
+{
+    QTest::addColumn<bool>("keyer");
+    QTest::newRow("straight key") << false;
+    QTest::newRow("iambic keyer") << true;
+}
+
+void TestKeying::stopLeavesTheSameDisplayForKeyerAndStraightKey()
+{
+    // A dash collected, then Stop before the character gap, then Start, a dot pressed and Stop
+    // while it is held (sounds). Whoever keys, Stop silences the tone and leaves the display as
+    // it is: the closed key beside OFF, the element in its box, the collected code undecoded.
+    // The code is not lost: the next Start ends the character after its gap.
+    QFETCH(bool, keyer);
+    const qint64 unit = 240 * 1000000; // 5 WPM
+    if (keyer) {
+        SetParam(prmKeyerMode, QStringLiteral("1"));
+        SetParam(prmDashKeyCode, QStringLiteral("65"));
+        SetParam(prmKeyerSpeed, QStringLiteral("5"));
+    }
+    // The keyer's elements are given as the keyer thread reports them, at exact times.
+    const auto element = [&](bool dash, bool end) {
+        const qint64 t = KeyingState::now();
+        if (!end)
+            m_main->KeyerElementStarted(dash, t);
+        else
+            m_main->KeyerElementEnded(dash, m_main->keying.OnStart.load(), t);
+    };
+    start();
+    if (keyer) {
+        element(true, false);
+        element(true, true);
+    } else {
+        key(QStringLiteral("-"));
+    }
+    TfMain::Click(m_main->miStart);
+    QCOMPARE(m_main->stMorseSymbol->text(), QStringLiteral("-"));
+    QCOMPARE(m_main->mText->toPlainText(), QString());
+
+    start();
+    m_audio.reset();
+    if (keyer)
+        element(false, false);
+    else
+        press();
+    QTRY_COMPARE(m_main->stMorseCode->text(), QStringLiteral("."));
+    TfMain::Click(m_main->miStart);
+    QVERIFY(m_audio.stops.load() >= 1);
+    QVERIFY(m_main->iKeyClose->isVisibleTo(m_main));
+    QVERIFY(!m_main->iKeyOpen->isVisibleTo(m_main));
+    QCOMPARE(m_main->leHoldLabel->text(), GetUIString(uiOff));
+    QCOMPARE(m_main->stMorseCode->text(), QStringLiteral("."));
+    QCOMPARE(m_main->stMorseSymbol->text(), QStringLiteral("-"));
+    if (!keyer)
+        release();
+    QTest::qWait(100);
+    QCOMPARE(m_main->stMorseCode->text(), QStringLiteral("."));
+    QVERIFY(m_main->iKeyClose->isVisibleTo(m_main));
+
+    start();
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->mText->toPlainText(), QStringLiteral("T"),
+                              int(keyer ? 4 * unit / 1000000 : 4000));
+}
+
+void TestKeying::keyerGapThatEndedBeforeItWasDueEndsNoCharacter()
+{
+    // A dash, one unit of silence, then a dot ("N"). On a busy machine the decoder may see the
+    // silence grow past two units before the dot's report reaches the window, and decide the
+    // character gap; by the time that step runs the window knows the dot began one unit into
+    // the silence: the step ends no character, and "-." decodes as one.
+    SetParam(prmKeyerMode, QStringLiteral("1"));
+    SetParam(prmDashKeyCode, QStringLiteral("65"));
+    SetParam(prmKeyerSpeed, QStringLiteral("5"));
+    start();
+    const qint64 unit = 240 * 1000000;
+    const qint64 t0 = KeyingState::now();
+    m_main->KeyerElementStarted(true, t0);
+    m_main->KeyerElementEnded(true, t0, t0 + 3 * unit);
+    m_main->KeyerElementStarted(false, t0 + 4 * unit);
+    m_main->DecodeCollectedCode(t0 + 3 * unit, t0 + 5 * unit);
+    m_main->AppendWordSpace(t0 + 3 * unit, t0 + 8 * unit);
+    QCOMPARE(m_main->mText->toPlainText(), QString());
+    QCOMPARE(m_main->stMorseSymbol->text(), QStringLiteral("-"));
+    m_main->KeyerElementEnded(false, t0 + 4 * unit, t0 + 5 * unit);
+    // A gap step for the silence in force, due in it, stands.
+    m_main->DecodeCollectedCode(t0 + 5 * unit, t0 + 7 * unit);
+    QCOMPARE(m_main->mText->toPlainText(), QStringLiteral("N"));
+}
+
 void TestKeying::destroyingTheWindowEndsTheDecoderFirst()
 {
     start();
     press();
     QTRY_COMPARE(m_main->stMorseCode->text(), QStringLiteral("."));
     QStringList order;
-    connect(m_main->MorseThread, &QThread::finished, this, [&order] { order << "decoder ended"; },
-            Qt::DirectConnection);
+    connect(
+        m_main->MorseThread, &QThread::finished, this, [&order] { order << "decoder ended"; },
+        Qt::DirectConnection);
     connect(m_main, &QObject::destroyed, this, [&order] { order << "window gone"; });
     delete m_main; // not closed: nothing stopped the telegraph before
     m_main = new TfMain;
@@ -488,8 +581,7 @@ void TestKeying::heldKeyDoesNotAnswerTheErrorBox()
         answerer.stop();
         QWidget *target = box->focusWidget() ? box->focusWidget() : box;
         auto send = [target](QEvent::Type type, bool autoRepeat) {
-            QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
-                            autoRepeat);
+            QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), autoRepeat);
             QApplication::sendEvent(target, &event);
         };
         send(QEvent::KeyPress, true); // the held key repeats

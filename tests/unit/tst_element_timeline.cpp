@@ -19,6 +19,7 @@ private slots:
     void runOfElementsIsExactDespiteJitter();
     void pauseDriftAndLateCommandsTakeAFreshAnchor_data();
     void pauseDriftAndLateCommandsTakeAFreshAnchor();
+    void elementMovedByTheOutputMovesTheRun();
 };
 
 void TestElementTimeline::runOfElementsIsExactDespiteJitter()
@@ -59,9 +60,15 @@ void TestElementTimeline::pauseDriftAndLateCommandsTakeAFreshAnchor_data()
     // A silence longer than the gap allowed: placed where the estimate says.
     QTest::newRow("after a pause") << qint64(200) << qint64(190) << qint64(10000 + 9120 + 60)
                                    << qint64(10000 + 9120 + 60 + 480);
-    // The sample clock has drifted 4 ms from the anchor's: a fresh anchor.
-    QTest::newRow("drifted") << qint64(96) << qint64(86) << qint64(10000 + 4128 + 192)
-                             << qint64(10000 + 4128 + 192 + 480);
+    // The estimate 4 ms early or late (a sink block of jitter): still the anchor's place.
+    QTest::newRow("estimate 4 ms late")
+        << qint64(96) << qint64(86) << qint64(10000 + 4128 - 192) << anchored + 4608;
+    QTest::newRow("estimate 4 ms early")
+        << qint64(96) << qint64(86) << qint64(10000 + 4128 + 192) << anchored + 4608;
+    // The sample clock has drifted so far that the anchor runs 15 ms ahead of the estimate:
+    // a fresh anchor, or the latency would keep growing.
+    QTest::newRow("drifted ahead") << qint64(96) << qint64(86) << qint64(10000 + 4128 - 720)
+                                   << qint64(10000 + 4128 - 720 + 480);
     // Decided so late that the anchored start is already read: a margin after the estimate.
     QTest::newRow("late") << qint64(96) << qint64(104) << qint64(10000 + 4992)
                           << qint64(10000 + 4992 + 240);
@@ -78,6 +85,18 @@ void TestElementTimeline::pauseDriftAndLateCommandsTakeAFreshAnchor()
     const auto [s, e] = timeline.place(next * Ms, next * Ms + Unit, 2 * Unit, Rate, read, now * Ms);
     QCOMPARE(s, expected);
     QCOMPARE(e - s, 2304);
+}
+
+void TestElementTimeline::elementMovedByTheOutputMovesTheRun()
+{
+    // The output took the first element late and moved it 300 samples: the next element of the
+    // run keeps its exact space after it instead of starting 300 samples early.
+    ElementTimeline timeline(Margin);
+    const qint64 e1 = timeline.place(0, Unit, 2 * Unit, Rate, 10000, 0, 0).second;
+    const auto [s2, e2] =
+        timeline.place(2 * Unit, 3 * Unit, 2 * Unit, Rate, 10000 + 4128, 86 * Ms, 300);
+    QCOMPARE(s2 - (e1 + 300), 2304);
+    QCOMPARE(e2 - s2, 2304);
 }
 
 QTEST_GUILESS_MAIN(TestElementTimeline)

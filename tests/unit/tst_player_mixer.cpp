@@ -66,6 +66,7 @@ private slots:
     void commandRewritesQueueFromReadPosition_data();
     void commandRewritesQueueFromReadPosition();
     void elementsPlacedToTheSample();
+    void elementGivenLateMovesWhole();
 };
 
 void TestPlayerMixer::startRampsUp()
@@ -271,6 +272,32 @@ void TestPlayerMixer::elementsPlacedToTheSample()
     QCOMPARE(mixer.takeCommands(31000), std::optional<ToneMixer::Position>(31000));
     QCOMPARE(peak(renderRange(mixer, 30000, 1000)), 0.0f);
     QVERIFY(peak(renderRange(mixer, 31000, 1000)) > 0.0f);
+}
+
+void TestPlayerMixer::elementGivenLateMovesWhole()
+{
+    // A keyed element whose start the output has already read when it takes the command (a
+    // busy machine) sounds its whole length from the read position instead of losing its
+    // start, and the output counts how far it moved it. One given in time is placed exactly.
+    ToneMixer mixer(48000);
+    const int ramp = mixer.rampSamples();
+    const ToneImage key = tone(700, 50);
+    const ToneMixer::Position dash = 5760; // 120 ms
+    mixer.playElement(key, 1000, 1000 + dash);
+    QCOMPARE(mixer.takeCommands(500), std::optional<ToneMixer::Position>(1000));
+    QCOMPARE(mixer.movedSamples(), 0);
+    std::vector<float> out = renderRange(mixer, 0, 20000);
+    QCOMPARE(peak(out, 0, 1001), 0.0f);
+    QVERIFY(peak(out, 1000 + dash + ramp - 1, 1000 + dash + ramp) > 0.0f);
+    QCOMPARE(peak(out, 1000 + dash + ramp, 20000), 0.0f);
+
+    mixer.playElement(key, 30000, 30000 + dash);
+    QCOMPARE(mixer.takeCommands(30400), std::optional<ToneMixer::Position>(30400));
+    QCOMPARE(mixer.movedSamples(), 400);
+    out = renderRange(mixer, 30000, 20000);
+    QCOMPARE(peak(out, 0, 401), 0.0f);
+    QVERIFY(peak(out, 400 + dash + ramp - 1, 400 + dash + ramp) > 0.0f);
+    QCOMPARE(peak(out, 400 + dash + ramp, 20000), 0.0f);
 }
 
 QTEST_GUILESS_MAIN(TestPlayerMixer)

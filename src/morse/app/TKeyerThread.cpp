@@ -65,9 +65,8 @@ void TKeyerThread::schedule(const IambicKeyer::Sent &sent)
         return;
     // The element space is one unit; half a unit more still follows on.
     const auto [start, end] = m_timeline.place(sent.start, sent.end, m_unit + m_unit / 2, line.rate,
-                                               line.readPosition, KeyingState::now());
-    output.playAt(t, true, start);
-    output.stopAt(end);
+                                               line.readPosition, KeyingState::now(), line.moved);
+    output.playElement(t, start, end);
 }
 
 void TKeyerThread::run()

@@ -417,7 +417,7 @@ void PulseAudioOutput::takeCommands()
     // its latency, so the estimate may be up to a block behind; half a block more keeps a
     // command from landing behind the read index (a little behind, the server rewinds its
     // sink to take it) while it costs at most half a block.
-    const Position read = readNow() + m_sinkLatency / 2;
+    const Position read = commandPosition();
     publishReadPosition(read);
     if (const auto changed = m_mixer->takeCommands(read))
         writeFrom(std::min(*changed, written()), read);
@@ -426,7 +426,9 @@ void PulseAudioOutput::takeCommands()
 void PulseAudioOutput::fill()
 {
     const Position read = readEstimate();
-    publishReadPosition(readNow());
+    // What timeline() tells is where a command would take effect, the same as takeCommands()
+    // places it: an estimate that switched between two meanings would move a keyer's anchor.
+    publishReadPosition(commandPosition());
     writeFrom(written(), read);
     if (!m_streamUp.load() && read > m_base)
         streamRead();
@@ -479,7 +481,7 @@ AudioOutput::Timeline PulseAudioOutput::timeline() const
     const Position moved =
         Position(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()) * m_rate /
         1000000;
-    return {m_rate, m_publishedRead + moved};
+    return {m_rate, m_publishedRead + moved, m_mixer ? m_mixer->movedSamples() : 0};
 }
 
 void PulseAudioOutput::wake()
@@ -501,6 +503,17 @@ void PulseAudioOutput::playAt(const ToneImage &image, bool loop, Position at)
             fallback->playAt(image, loop, at);
 }
 
+void PulseAudioOutput::playElement(const ToneImage &image, Position at, Position end)
+{
+    if (!m_mixer)
+        return;
+    m_mixer->playElement(image, at, end);
+    wake();
+    if (!m_streamUp.load())
+        if (AudioOutput *fallback = m_fallback.load())
+            fallback->playElement(image, at, end);
+}
+
 void PulseAudioOutput::stopAt(Position at)
 {
     if (!m_mixer)
@@ -519,6 +532,7 @@ PulseAudioOutput::PulseAudioOutput(FallbackFactory) : m_failure("built without P
 PulseAudioOutput::~PulseAudioOutput() = default;
 void PulseAudioOutput::playAt(const ToneImage &, bool, Position) {}
 void PulseAudioOutput::stopAt(Position) {}
+void PulseAudioOutput::playElement(const ToneImage &, Position, Position) {}
 AudioOutput::Timeline PulseAudioOutput::timeline() const
 {
     return {};

@@ -63,6 +63,7 @@ public:
     void stopAll() override { stopAt(Now); }
     void playAt(const ToneImage &image, bool loop, Position at) override;
     void stopAt(Position at) override;
+    void playElement(const ToneImage &image, Position at, Position end) override;
     Timeline timeline() const override;
 
     // True while the server reads the stream. Any thread.
@@ -89,6 +90,8 @@ private:
     void dropConnection();
     void takeCommands();
     Position readNow() const;
+    // The first position a command taken now can change (see takeCommands()).
+    Position commandPosition() const { return readNow() + m_sinkLatency / 2; }
     void fill();
     void writeFrom(Position from, Position readPosition);
     Position written() const { return m_base + m_written; }

@@ -145,6 +145,12 @@ void SdlAudioOutput::playAt(const ToneImage &image, bool loop, Position at)
     wanted();
 }
 
+void SdlAudioOutput::playElement(const ToneImage &image, Position at, Position end)
+{
+    m_mixer.playElement(image, at, end);
+    wanted();
+}
+
 void SdlAudioOutput::stopAt(Position at)
 {
     m_mixer.stop(at);
@@ -152,7 +158,7 @@ void SdlAudioOutput::stopAt(Position at)
 
 AudioOutput::Timeline SdlAudioOutput::timeline() const
 {
-    return {m_mixer.outputRate(), m_mixer.readPosition()};
+    return {m_mixer.outputRate(), m_mixer.readPosition(), m_mixer.movedSamples()};
 }
 
 void SDLCALL SdlAudioOutput::feed(void *self, Uint8 *stream, int length)

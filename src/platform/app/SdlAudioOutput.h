@@ -46,6 +46,7 @@ public:
     void stopAll() override { stopAt(Now); }
     void playAt(const ToneImage &image, bool loop, Position at) override;
     void stopAt(Position at) override;
+    void playElement(const ToneImage &image, Position at, Position end) override;
     Timeline timeline() const override;
 
     // True once a device has opened (it may be closed for silence now and open again).
