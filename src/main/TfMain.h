@@ -7,6 +7,7 @@
 #include <QPointer>
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -201,6 +202,10 @@ private:
     void showSpeedReadout(bool tracking);
     void createMenu();
     void installKeyPreview();
+    // A key pressed while a modifier key serves as the telegraph key or a paddle carries that
+    // modifier (F2 comes as Ctrl+F2): runs the menu command whose shortcut the key is without
+    // it. True when one ran.
+    bool runShortcutBesidePaddles(const QKeyEvent &event);
 
     static TfMain *s_instance;
     bool m_closing = false;

@@ -459,6 +459,8 @@ bool TfMain::eventFilter(QObject *watched, QEvent *event)
             const int held = sided != 0 ? sided : key;
             if (e->isAutoRepeat() || KeysDown.contains(held))
                 break;
+            if (runShortcutBesidePaddles(*e))
+                return true;
             KeysDown << held;
             RunGuarded(this, [this, key, sided] { FormKeyDown(key, sided); });
             break;
@@ -489,6 +491,27 @@ bool TfMain::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TfMain::runShortcutBesidePaddles(const QKeyEvent &event)
+{
+    if (!keying.running())
+        return false;
+    Qt::KeyboardModifiers keys = ModifierOfVirtualKey(GetParamInt(prmInputKeyCode));
+    if (KeyerThread)
+        keys |= ModifierOfVirtualKey(DashPaddleKey);
+    const Qt::KeyboardModifiers held = event.modifiers() & keys;
+    if (held == Qt::NoModifier ||
+        ModifierOfVirtualKey(VirtualKeyFromQtKey(event.key())) != Qt::NoModifier)
+        return false;
+    const QKeySequence plain(QKeyCombination(event.modifiers() & ~held, Qt::Key(event.key())));
+    for (QAction *action : findChildren<QAction *>()) {
+        if (action->isEnabled() && action->shortcut() == plain) {
+            Click(action);
+            return true;
+        }
+    }
+    return false;
 }
 
 void TfMain::showEvent(QShowEvent *event)

@@ -191,3 +191,23 @@ int SidedVirtualKey(quint32 nativeVirtualKey, quint32 nativeScanCode)
     }
 #endif
 }
+
+Qt::KeyboardModifiers ModifierOfVirtualKey(int code)
+{
+    switch (code) {
+    case 16:
+    case 160:
+    case 161:
+        return Qt::ShiftModifier;
+    case 17:
+    case 162:
+    case 163:
+        return Qt::ControlModifier;
+    case 18:
+    case 164:
+    case 165:
+        return Qt::AltModifier;
+    default:
+        return Qt::NoModifier;
+    }
+}

@@ -20,6 +20,10 @@ int VirtualKeyFromKeyEvent(int qtKey, quint32 nativeVirtualKey,
 // virtual key there) or, on Windows, from the scan code with its extended-key bit.
 int SidedVirtualKey(quint32 nativeVirtualKey, quint32 nativeScanCode);
 
+// The modifier a Shift, Ctrl or Alt key sets while it is held, either side or one side (16-18,
+// 160-165); no modifier for any other key.
+Qt::KeyboardModifiers ModifierOfVirtualKey(int code);
+
 // Whether a key with the generic code `code` and the side-specific code `sidedCode` (0 when it
 // has none) is the key chosen as `chosen`: 17 answers to either Ctrl key, 163 to the right one.
 inline bool KeyCodeMatches(int chosen, int code, int sidedCode)

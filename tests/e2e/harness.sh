@@ -53,9 +53,12 @@ kw_fail() {
 
 # Starts a private X server (auto-repeat on, as a user has it, unless KW_XVFB_ARGS says -r).
 # Xvfb picks a free display itself (-displayfd), so tests running side by side never share one.
+# -noreset: without it the server starts over whenever its last client leaves (the probe below,
+# a closed program) and refuses the clients that connect meanwhile: seen on a busy machine as a
+# program that "could not connect to display".
 kw_start_x() {
     rm -f "$KW_ROOT/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 ${KW_XVFB_ARGS:-} 3>"$KW_ROOT/display" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 ${KW_XVFB_ARGS:-} 3>"$KW_ROOT/display" >/dev/null 2>&1 &
     KW_XVFB_PID=$!
     local i
     for i in $(seq 100); do

@@ -77,6 +77,8 @@ private slots:
     void stopLeavesTheSameDisplayForKeyerAndStraightKey_data();
     void stopLeavesTheSameDisplayForKeyerAndStraightKey();
     void keyerGapThatEndedBeforeItWasDueEndsNoCharacter();
+    void shortcutsWorkWhileAModifierKeyIsHeld_data();
+    void shortcutsWorkWhileAModifierKeyIsHeld();
     void destroyingTheWindowEndsTheDecoderFirst();
     void overloadCodeRunsItsCommand();
     void commandThatCannotStartStopsTheTelegraph();
@@ -511,6 +513,34 @@ void TestKeying::keyerGapThatEndedBeforeItWasDueEndsNoCharacter()
     // A gap step for the silence in force, due in it, stands.
     m_main->DecodeCollectedCode(t0 + 5 * unit, t0 + 7 * unit);
     QCOMPARE(m_main->mText->toPlainText(), QStringLiteral("N"));
+}
+
+void TestKeying::shortcutsWorkWhileAModifierKeyIsHeld_data()
+{
+    QTest::addColumn<QString>("keyerMode");
+    QTest::newRow("Ctrl as the straight key") << QStringLiteral("0");
+    QTest::newRow("Ctrl as the keyer's dot paddle") << QStringLiteral("1");
+}
+
+void TestKeying::shortcutsWorkWhileAModifierKeyIsHeld()
+{
+    // With Ctrl held as the key or a paddle, F2 arrives as Ctrl+F2: it still stops the
+    // telegraph, as F2 does; a key that is no shortcut without Ctrl does nothing.
+    QFETCH(QString, keyerMode);
+    SetParam(prmKeyerMode, keyerMode);
+    SetParam(prmInputKeyCode, QStringLiteral("17"));
+    SetParam(prmDashKeyCode, QStringLiteral("65"));
+    SetParam(prmKeyerSpeed, QStringLiteral("5"));
+    start();
+    QTest::keyPress(window(), Qt::Key_Control);
+    QTRY_VERIFY(m_main->iKeyClose->isVisibleTo(m_main));
+    QTest::keyClick(window(), Qt::Key_F7, Qt::ControlModifier);
+    QVERIFY(m_main->keying.running());
+    QTest::keyPress(window(), Qt::Key_F2, Qt::ControlModifier);
+    QVERIFY(!m_main->keying.running());
+    QCOMPARE(m_main->miStart->text(), GetUIString(uiStart));
+    QTest::keyRelease(window(), Qt::Key_F2, Qt::ControlModifier);
+    QTest::keyRelease(window(), Qt::Key_Control);
 }
 
 void TestKeying::destroyingTheWindowEndsTheDecoderFirst()
