@@ -16,8 +16,8 @@ double appendMicroseconds(TfMain &window, int count)
     clock.start();
     for (int i = 0; i < count; ++i) {
         window.AppendToMemo(QStringLiteral("E"));
-        if (i % 5 == 4)
-            window.AppendWordSpace();
+        if (i % 5 == 4) // decided in the silence in force, as the decoder's steps are
+            window.AppendWordSpace(window.keying.OffStart.load(), window.keying.OffStart.load());
         QCoreApplication::processEvents(); // let the memo lay out and paint as it would
     }
     return clock.nsecsElapsed() / 1e3 / count;
@@ -33,6 +33,7 @@ int main(int argc, char *argv[])
     TFormSettings settings;
     window.show();
     QCoreApplication::processEvents();
+    window.keyingProtocol.start(KeyingState::now(), DecoderSettings{});
 
     const int count = 2000;
     window.mText->clear();

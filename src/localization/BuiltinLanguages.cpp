@@ -40,7 +40,33 @@ const QStringList &BuiltinLanguageList(BuiltinLanguage language)
     return english;
 }
 
+const QStringList &BuiltinFurtherTexts(BuiltinLanguage language)
+{
+    static const QStringList english = loadList(QStringLiteral(":/lang/English-further.lng"));
+    static const QStringList french = loadList(QStringLiteral(":/lang/French-further.lng"));
+    static const QStringList russian = loadList(QStringLiteral(":/lang/Russian-further.lng"));
+    switch (language) {
+    case BuiltinLanguage::French:
+        return french;
+    case BuiltinLanguage::Russian:
+        return russian;
+    case BuiltinLanguage::English:
+        break;
+    }
+    return english;
+}
+
 int LanguageListLineCount()
 {
     return static_cast<int>(BuiltinLanguageList(BuiltinLanguage::English).size());
+}
+
+bool IsAcceptedLanguageFile(const QStringList &lines)
+{
+    const qsizetype classic = LanguageListLineCount();
+    if (lines.size() == classic)
+        return true;
+    // At least one line of text between the two separators.
+    return lines.size() > classic + 1 && lines[classic - 1] == lines.first() &&
+           lines.last() == lines.first();
 }

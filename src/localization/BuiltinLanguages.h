@@ -14,5 +14,12 @@ enum class BuiltinLanguage
 // with the program's web address. Fixed data: never changed after loading.
 const QStringList &BuiltinLanguageList(BuiltinLanguage language);
 
-// The number of lines a language file must have to be accepted: that of the English list.
+// The further interface texts of the built-in language (see FurtherTexts.h), one a line.
+const QStringList &BuiltinFurtherTexts(BuiltinLanguage language);
+
+// The number of lines of the built-in lists' five sections: a language file has them all.
 int LanguageListLineCount();
+// Whether a language file of these lines is taken: exactly as many as the built-in lists, or
+// more when what follows them is one or more further sections, each closed by the file's
+// separator (its first line), the one before them included.
+bool IsAcceptedLanguageFile(const QStringList &lines);

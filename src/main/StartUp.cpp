@@ -1,6 +1,7 @@
 #include "main/StartUp.h"
 
 #include "dialogs/app/TfmAbout.h"
+#include "localization/FurtherTexts.h"
 #include "main/CommandGuard.h"
 #include "main/TfMain.h"
 #include "platform/app/PulseAudioOutput.h"
@@ -8,6 +9,7 @@
 #include "settings/app/TFormSettings.h"
 
 #include <QApplication>
+#include <QStatusBar>
 #include <cstdio>
 
 int RunKeywren(QApplication &app)
@@ -40,11 +42,13 @@ int RunKeywren(QApplication &app)
         }
     }
 #endif
+    bool silent = false;
     if (!audio) {
         auto sdl = std::make_unique<SdlAudioOutput>();
         if (sdl->isOpen())
             std::fprintf(stderr, "Keywren: sound through SDL audio (%d Hz, %d-sample period).\n",
                          sdl->rate(), sdl->periodSamples());
+        silent = !sdl->isOpen();
         audio = std::move(sdl);
     }
     AudioOutput::setInstance(audio.get());
@@ -56,6 +60,9 @@ int RunKeywren(QApplication &app)
     bool endNow = false;
     RunGuarded(fMain, [&] { endNow = ProcessCommandLine(*fMain, exitCode); });
     if (!endNow) {
+        // Said once, in the language just applied: the side tone will not sound.
+        if (silent)
+            fMain->sb->showMessage(GetFurtherText(ftNoSound));
         fmAbout->FillAboutBox();
         fMain->show();
         exitCode = app.exec();

@@ -2,6 +2,7 @@
 // the main window.
 #include "main/TfMain.h"
 
+#include "localization/FurtherTexts.h"
 #include "localization/UIStrings.h"
 #include "main/CommandGuard.h"
 #include "morse/FistStatistics.h"
@@ -155,6 +156,10 @@ void TfMain::FormKeyUp(int key, int sidedKey)
     keyingProtocol.release(now);
     stMorseCode->clear();
     showCollectedCode();
+    // The defaults want a dot of half a second: a brisk hand gets nothing and must learn why.
+    constexpr int ShortPressesToExplain = 3;
+    if (keyingProtocol.shortPressesInARow() == ShortPressesToExplain)
+        sb->showMessage(GetFurtherText(ftShortPresses).arg(keyingProtocol.settings().DotTime));
     if (MorseThread)
         MorseThread->wake();
 }

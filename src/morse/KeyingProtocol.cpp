@@ -35,6 +35,7 @@ void KeyingProtocol::start(qint64 now, const DecoderSettings &settings)
     m_endedSilences.clear();
     m_released = false;
     m_lastWasMark = false;
+    m_shortPresses = 0;
     m_state.OnStart = now;
     m_state.OffStart = now;
     m_state.HoldShownAt = now;
@@ -98,6 +99,7 @@ QString KeyingProtocol::release(qint64 now, std::optional<QChar> element)
             return {};
         }
         added = e.value_or(QString());
+        m_shortPresses = e ? 0 : m_shortPresses + 1;
     }
     m_lastWasMark = !added.isEmpty();
     if (m_lastWasMark) {

@@ -52,6 +52,9 @@ public:
     bool silenceReached(qint64 offStart, qint64 until) const;
 
     const QString &collectedCode() const { return m_collected; }
+    // How many presses in a row, up to the last release, were too short for a dot (fixed
+    // thresholds only: while tracking, such a press is a bounce that the tracker expects).
+    int shortPressesInARow() const { return m_shortPresses; }
     // Replaces the collected code (the window's code box was emptied or rewritten); the lengths
     // of its marks are then unknown, so it is decoded as it stands.
     void setCollectedCode(const QString &code);
@@ -101,6 +104,7 @@ private:
     QList<Mark> m_marks;        // the marks of m_collected, while they match it
     bool m_released = false;    // a release has happened since Start
     bool m_lastWasMark = false; // the last release added a mark
+    int m_shortPresses = 0;
     qint64 m_pressOffStart = 0; // the OFF interval the press in progress interrupted
     qint64 m_gapBefore = -1;    // the silence before the press in progress
     struct Silence

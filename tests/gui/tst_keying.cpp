@@ -4,6 +4,7 @@
 // change the real controls.
 #include "dialogs/app/TfmAbout.h"
 #include "localization/BuiltinLanguages.h"
+#include "localization/FurtherTexts.h"
 #include "localization/UIStrings.h"
 #include "localization/app/Language.h"
 #include "main/TfMain.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -67,6 +69,7 @@ private slots:
     void keyedCharactersAndWords();
     void heldKeyIsOneIntervalWhateverRepeats();
     void keyDoesNothingWhileStopped();
+    void shortPressesInARowAreExplained();
     void escWithoutPlaybackDoesNothing();
     void clearWhileHeldKeepsThePress();
     void clearEmptiesTheCollectedCode();
@@ -258,6 +261,29 @@ void TestKeying::keyDoesNothingWhileStopped()
     QVERIFY(!m_main->keying.running());
     QVERIFY(m_main->iKeyClose->isVisibleTo(m_main));
     QCOMPARE(m_main->stMorseSymbol->text(), QString());
+}
+
+void TestKeying::shortPressesInARowAreExplained()
+{
+    // Presses shorter than a dot give nothing, as they should; the third in a row gets a word
+    // in the status bar on why and what to change. A dot between starts the count again.
+    start();
+    const QString explanation = GetFurtherText(ftShortPresses).arg(100);
+    QVERIFY(explanation.contains(QStringLiteral("100")));
+    for (int i = 0; i < 2; ++i) {
+        press();
+        release();
+    }
+    key(QStringLiteral("."));
+    for (int i = 0; i < 2; ++i) {
+        press();
+        release();
+    }
+    QVERIFY(m_main->sb->currentMessage().isEmpty());
+    press();
+    release();
+    QCOMPARE(m_main->sb->currentMessage(), explanation);
+    QCOMPARE(m_main->stMorseSymbol->text(), QStringLiteral("."));
 }
 
 void TestKeying::escWithoutPlaybackDoesNothing()

@@ -3,6 +3,7 @@
 #include "FileDialogAnswer.h"
 
 #include "localization/BuiltinLanguages.h"
+#include "localization/FurtherTexts.h"
 #include "localization/LanguageList.h"
 #include "localization/UIStrings.h"
 #include "localization/app/CaptionWalk.h"
@@ -105,6 +106,8 @@ private slots:
     void languageFileLineCount_data();
     void languageFileLineCount();
     void fileWithoutSeparatorsFillsOnlyTheTexts();
+    void furtherTexts_data();
+    void furtherTexts();
     void shortAndLongCaptionSections();
     void labelSectionSetsRowsAndHiddenRows();
     void startCaptionFollowsTheTelegraph();
@@ -239,6 +242,11 @@ void TestLanguage::languageFileLineCount_data()
         << padded << QByteArray("\n") << QByteArray() << true;
     QTest::newRow("134 lines: an empty line at the end")
         << (french() + QStringList{QString()}) << QByteArray("\n") << QByteArray() << false;
+    QTest::newRow("a sixth section not closed by a separator")
+        << (french() + QStringList{QStringLiteral("text"), QStringLiteral("text")})
+        << QByteArray("\n") << QByteArray() << false;
+    QTest::newRow("134 lines: an empty sixth section")
+        << (french() + QStringList{Separator}) << QByteArray("\n") << QByteArray() << false;
     QTest::newRow("132 lines") << french().mid(1) << QByteArray("\n") << QByteArray() << false;
     QTest::newRow("empty file") << QStringList{} << QByteArray("\n") << QByteArray() << false;
 }
@@ -271,6 +279,45 @@ void TestLanguage::languageFileLineCount()
     // LoadLanguageFile directly: a missing file changes nothing, row 1 included.
     LoadLanguageFile(m_dir->filePath(QStringLiteral("missing.lng")));
     QVERIFY(snapshot(m_main, m_settings) == after);
+}
+
+void TestLanguage::furtherTexts_data()
+{
+    // The texts beyond the sixteen numbered ones: the built-in language's own, a language
+    // file's sixth section, or the built-in English for what a file lacks.
+    QTest::addColumn<QString>("language"); // a built-in name, or empty for the file below
+    QTest::addColumn<QStringList>("file");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList englishTexts = BuiltinFurtherTexts(BuiltinLanguage::English);
+    QTest::newRow("built-in French")
+        << QStringLiteral("Fre") << QStringList{} << BuiltinFurtherTexts(BuiltinLanguage::French);
+    QTest::newRow("built-in Russian")
+        << QStringLiteral("Rus") << QStringList{} << BuiltinFurtherTexts(BuiltinLanguage::Russian);
+    QTest::newRow("file of five sections: English") << QString() << french() << englishTexts;
+    QTest::newRow("sixth section, its empty line English")
+        << QString() << (french() + QStringList{QStringLiteral("Pas de son"), QString(), Separator})
+        << QStringList{QStringLiteral("Pas de son"), englishTexts[1]};
+    QTest::newRow("sixth section of one line")
+        << QString() << (french() + QStringList{QStringLiteral("Silence"), Separator})
+        << QStringList{QStringLiteral("Silence"), englishTexts[1]};
+}
+
+void TestLanguage::furtherTexts()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, file);
+    QFETCH(QStringList, expected);
+    QCOMPARE(expected.size(), int(FurtherTextCount));
+    SetLanguage(QStringLiteral("Rus"));
+    QString name = language;
+    if (name.isEmpty()) {
+        name = m_dir->filePath(QStringLiteral("further.lng"));
+        writeLines(name, file);
+    }
+    SetLanguage(name);
+    QCOMPARE(m_settings->table()->value(prmLanguageFile), name); // the file was taken
+    for (int id = 1; id <= FurtherTextCount; ++id)
+        QCOMPARE(GetFurtherText(id), expected[id - 1]);
 }
 
 void TestLanguage::fileWithoutSeparatorsFillsOnlyTheTexts()

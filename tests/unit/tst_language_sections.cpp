@@ -1,6 +1,7 @@
 // Language lists: sections, separator repair, splitting file bytes into lines, and the shape
 // of the three built-in lists.
 #include "localization/BuiltinLanguages.h"
+#include "localization/FurtherTexts.h"
 #include "localization/LanguageList.h"
 #include "settings/ProgramInfo.h"
 
@@ -24,6 +25,7 @@ private slots:
     void builtinListsShape_data();
     void builtinListsShape();
     void builtinListsShareFixedLines();
+    void builtinFurtherTextsAreTranslated();
     void builtinTexts_data();
     void builtinTexts();
 };
@@ -221,6 +223,21 @@ void TestLanguageSections::builtinListsShareFixedLines()
     // and the menu's root entry of the main window, the settings menu's root entry, and lines
     // 129, 130.
     QCOMPARE(emptyLines, 22 + 5 + 1 + 2);
+}
+
+void TestLanguageSections::builtinFurtherTextsAreTranslated()
+{
+    const QStringList english = BuiltinFurtherTexts(BuiltinLanguage::English);
+    QCOMPARE(english.size(), int(FurtherTextCount));
+    for (const BuiltinLanguage language : {BuiltinLanguage::French, BuiltinLanguage::Russian}) {
+        const QStringList texts = BuiltinFurtherTexts(language);
+        QCOMPARE(texts.size(), english.size());
+        for (int i = 0; i < texts.size(); ++i) {
+            QVERIFY2(!texts[i].isEmpty() && texts[i] != english[i], qPrintable(english[i]));
+            // A format keeps its argument.
+            QCOMPARE(texts[i].count(QStringLiteral("%1")), english[i].count(QStringLiteral("%1")));
+        }
+    }
 }
 
 void TestLanguageSections::builtinTexts_data()

@@ -1,6 +1,7 @@
 #include "localization/app/Language.h"
 
 #include "localization/BuiltinLanguages.h"
+#include "localization/FurtherTexts.h"
 #include "localization/LanguageList.h"
 #include "localization/UIStrings.h"
 #include "localization/app/CaptionWalk.h"
@@ -75,6 +76,7 @@ void ApplyLanguage(const QStringList &list)
     const QStringList texts = GetLanguageSection(list, 1);
     if (!texts.isEmpty())
         UIStrings::instance().setLines(texts);
+    FurtherTexts::instance().setLines(GetLanguageSection(list, 6));
 
     // The Start/Stop caption tells whether the telegraph runs; the list's own line for it
     // cannot know.
@@ -107,6 +109,7 @@ void SetLanguage(const QString &name)
     const QStringList &chosen = BuiltinLanguageList(language);
     g_localization = chosen;
     ApplyLanguage(chosen);
+    FurtherTexts::instance().setLines(BuiltinFurtherTexts(language));
     SetParam(prmLanguageFile, outcome);
 }
 
@@ -122,7 +125,7 @@ void LoadLanguageFile(const QString &path)
     if (file.error() != QFileDevice::NoError)
         throw KeywrenError(QStringLiteral("Unable to read file \"%1\"").arg(path));
     NormalizeSeparatorLines(lines);
-    if (lines.size() != LanguageListLineCount())
+    if (!IsAcceptedLanguageFile(lines))
         return;
     g_localization = lines;
     ApplyLanguage(lines);

@@ -1,5 +1,7 @@
 #include "platform/app/SdlAudioOutput.h"
 
+#include "platform/app/AlsaMessages.h"
+
 #include <SDL.h>
 #include <chrono>
 #include <cstdio>
@@ -83,6 +85,7 @@ bool SdlAudioOutput::openDevice()
         // SDL would otherwise turn SIGINT and SIGTERM into events of its own loop, which this
         // program never runs, and the process could no longer be ended by them.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SilenceAlsaMessages();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return fail();
         m_subsystemStarted = true;
