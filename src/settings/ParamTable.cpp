@@ -211,6 +211,9 @@ int ParamTable::columnCount(const QModelIndex &parent) const
 
 QVariant ParamTable::data(const QModelIndex &index, int role) const
 {
+    // A label longer than its column is cut at the column's end: the whole text on hovering.
+    if (index.isValid() && role == Qt::ToolTipRole && index.column() == LabelColumn)
+        return m_labels.value(index.row());
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     switch (index.column()) {

@@ -15,13 +15,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QListView>
-#include <QFileDialog>
 #include <QTimer>
 #include <QtTest>
 
@@ -44,9 +43,8 @@ void typeFileName(QWidget *dialog, const QString &name)
     auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
     QVERIFY(edit && fileDialog && view);
     // Typed before the folder listing has arrived, the name would be overwritten by it.
-    const int entries = QDir(fileDialog->directory())
-                            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
-                            .size();
+    const int entries =
+        QDir(fileDialog->directory()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
     QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), entries);
     // Typed into the field as a user does, with the focus in it: the dialog writes the name of
     // a file selected in the listing over the field only while the field lacks the focus, and
@@ -67,6 +65,8 @@ private slots:
     void cleanup();
 
     void windowAsDesigned();
+    void windowKeepsToTheScreen();
+    void longLabelsShowWholeOnHover();
     void editorDispatch_data();
     void editorDispatch();
     void openDialogStartsOnCellAndWritesFullPath();
@@ -337,8 +337,34 @@ void TestSettingsWindow::invalidKeyCodeCellShowsError()
     QCOMPARE(m_table->value(8), QStringLiteral("enter"));
 }
 
+void TestSettingsWindow::windowKeepsToTheScreen()
+{
+    // Its place of 420 pixels from the left and 660 wide does not fit the test screen (as it
+    // does not fit a 1024-pixel one): shown, it lies wholly on the screen; so does a window
+    // restored from a profile written on a larger screen, shrunk where it is too large.
+    const QRect area = m_settings->screen()->availableGeometry();
+    QVERIFY2(area.width() < 420 + 660, "the test screen is wide enough for the design place");
+    QVERIFY(area.contains(m_settings->frameGeometry()));
+    QCOMPARE(m_settings->width(), 660);
+    m_settings->hide();
+    m_settings->setGeometry(area.right() + 200, area.bottom() - 50, area.width() + 300, 425);
+    m_settings->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_settings));
+    QVERIFY(area.contains(m_settings->frameGeometry()));
+    QCOMPARE(m_settings->frameGeometry().width(), area.width());
+}
+
+void TestSettingsWindow::longLabelsShowWholeOnHover()
+{
+    const QString label = m_table->label(33);
+    QVERIFY(QFontMetrics(m_settings->sg->font()).horizontalAdvance(label) >
+            m_settings->sg->columnWidth(ParamTable::LabelColumn));
+    QCOMPARE(m_table->index(33, ParamTable::LabelColumn).data(Qt::ToolTipRole).toString(), label);
+}
+
 void TestSettingsWindow::rowNumberColours_data()
 {
+    // The number is written in white on the dark fills (red, blue), in black on the others.
     QTest::addColumn<int>("row");
     QTest::addColumn<QColor>("colour");
     const QColor white = QApplication::palette().color(QPalette::Base);
@@ -370,6 +396,19 @@ void TestSettingsWindow::rowNumberColours()
     QCOMPARE(image.pixelColor(cell.right() - 2, cell.center().y()), colour);
     // The outline is drawn with the text colour.
     QCOMPARE(image.pixelColor(cell.left(), cell.center().y()), QColor(Qt::black));
+    // The number's ink, inside the outline: light on red and blue, dark elsewhere.
+    const bool darkFill = colour == QColor(Qt::red) || colour == QColor(Qt::blue);
+    int lightest = 0, darkest = 255;
+    for (int x = cell.left() + 1; x < cell.right(); ++x)
+        for (int y = cell.top() + 1; y < cell.bottom(); ++y)
+            if (const QColor ink = image.pixelColor(x, y); ink != colour) {
+                lightest = std::max(lightest, ink.lightness());
+                darkest = std::min(darkest, ink.lightness());
+            }
+    if (darkFill)
+        QVERIFY2(lightest >= 200, qPrintable(QString::number(lightest)));
+    else
+        QVERIFY2(darkest <= 60, qPrintable(QString::number(darkest)));
 }
 
 void TestSettingsWindow::rowNumberTextStartsTwoPixelsIn()

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QTableView>
+#include <cmath>
 
 namespace {
 
@@ -51,6 +52,21 @@ QRect ParamGridDelegate::SwatchRect(const QRect &cell)
     return QRect(QPoint(end - 10, cell.top()), QPoint(end - 2, cell.bottom() - 1));
 }
 
+QColor ParamGridDelegate::ReadableTextColour(const QColor &background, const QColor &text)
+{
+    // Relative luminance of the background: the saturated red and blue of the row colours are
+    // dark (0.21, 0.07), so their numbers are written in white; light blue, green, cyan, yellow
+    // and white keep the usual text colour.
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double luminance = 0.2126 * linear(background.redF()) +
+                             0.7152 * linear(background.greenF()) +
+                             0.0722 * linear(background.blueF());
+    constexpr double DarkBelow = 0.25;
+    return luminance < DarkBelow ? QColor(Qt::white) : text;
+}
+
 void ParamGridDelegate::DrawRowNumberCell(QPainter *painter, const QTableView *grid, int column,
                                           int row, const QStringList &colours, const QRect &rect)
 {
@@ -67,6 +83,7 @@ void ParamGridDelegate::DrawRowNumberCell(QPainter *painter, const QTableView *g
     painter->drawRect(rect.adjusted(0, 0, -1, -1));
     const QString text = grid->model()->index(row, column).data().toString();
     painter->setFont(grid->font());
+    painter->setPen(ReadableTextColour(brush, grid->palette().color(QPalette::Text)));
     painter->drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
     painter->restore();
 }

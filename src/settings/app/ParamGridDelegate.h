@@ -24,8 +24,11 @@ public:
     static QColor HexToColor(const QString &text);
     // The text without the characters 0 to 32 at both ends.
     static QString TrimBlanks(const QString &text);
+    // The colour to write on `background`: white on a dark one, `text` otherwise.
+    static QColor ReadableTextColour(const QColor &background, const QColor &text);
     // A row-number cell: filled with the row's colour (the grid's background when the row has
-    // none), outlined, and the number written 2 pixels from the cell's left edge.
+    // none), outlined, and the number written 2 pixels from the cell's left edge in a colour
+    // that reads on that fill.
     static void DrawRowNumberCell(QPainter *painter, const QTableView *grid, int column, int row,
                                   const QStringList &colours, const QRect &rect);
     // The swatch of a value cell: 9 pixels wide, outlined in black, at the cell's right end.

@@ -4,6 +4,7 @@
 #include "localization/UIStrings.h"
 #include "main/CommandGuard.h"
 #include "main/TfMain.h"
+#include "platform/app/WindowPlacement.h"
 #include "settings/ParamTable.h"
 #include "settings/app/ParamGridDelegate.h"
 #include "settings/app/SharedFileDialog.h"
@@ -163,6 +164,13 @@ void TFormSettings::closeEvent(QCloseEvent *event)
 {
     event->ignore();
     miCloseClick();
+}
+
+void TFormSettings::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Its place (420 pixels from the left, 660 wide) leaves part of it off a 1024-pixel screen.
+    KeepOnScreen(*this);
 }
 
 void TFormSettings::resizeEvent(QResizeEvent *event)
