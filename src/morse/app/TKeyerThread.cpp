@@ -2,14 +2,17 @@
 
 #include "morse/KeyingState.h"
 #include "platform/AudioOutput.h"
+#include "platform/app/ThreadPriority.h"
 
 #include <algorithm>
 
 namespace {
 constexpr qint64 Ms = 1000000;
 // How long after the estimated read position a tone that starts now is placed: the time a
-// command may take to reach the output.
-constexpr qint64 ToneMarginNs = 5 * Ms;
+// command may take to reach the output and the sound server to take it. 5 ms lost the start of
+// a run's first element now and then beside two busy processes (the server had played past
+// the estimate); 10 ms lost none in six 30-second squeezes.
+constexpr qint64 ToneMarginNs = 10 * Ms;
 
 using Element = IambicKeyer::Element;
 } // namespace
@@ -71,6 +74,9 @@ void TKeyerThread::schedule(const IambicKeyer::Sent &sent)
 
 void TKeyerThread::run()
 {
+    // Each element is decided a few milliseconds ahead of its start: a keyer thread that wakes
+    // later than that stretches the space before it.
+    RaiseCurrentThreadPriority();
     m_loop.run();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/app/PulseAudioOutput.h"
 
+#include "platform/app/ThreadPriority.h"
+
 #if KEYWREN_HAVE_PULSE
 
 #include <pulse/pulseaudio.h>
@@ -7,8 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/eventfd.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -27,7 +27,6 @@ constexpr int ConnectTimeoutMs = 2000;
 constexpr int LiveTimeoutMs = 2500;
 constexpr int FirstRetryMs = 200;
 constexpr int MaxRetryMs = 1000;
-constexpr int FeederNice = -15;
 // The read index is asked for this often while the stream runs (the sink's clock drifts from
 // ours by up to a few hundred ppm: well under a millisecond in this time); a snapshot older
 // than its life is not trusted (the wall clock may have been set).
@@ -176,9 +175,7 @@ PulseAudioOutput::PulseAudioOutput(FallbackFactory fallback)
     // under the lock: the running loop must not fire and free the event while it is set up.)
     pa_threaded_mainloop_once_unlocked(
         m_loop,
-        [](pa_threaded_mainloop *, void *) {
-            setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), FeederNice);
-        },
+        [](pa_threaded_mainloop *, void *) { RaiseCurrentThreadPriority(); },
         nullptr);
     pa_mainloop_api *api = pa_threaded_mainloop_get_api(m_loop);
     m_wakeEvent = api->io_new(api, m_wakeFd, PA_IO_EVENT_INPUT, &Callbacks::woken, this);
