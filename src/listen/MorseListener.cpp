@@ -13,6 +13,8 @@ constexpr double TimingWindowSeconds = 8;
 // The sender's unit is looked for between these (60 and 5 WPM, with a margin).
 constexpr double ShortestUnitSeconds = 0.016;
 constexpr double LongestUnitSeconds = 0.3;
+// A mark this many units long is a carrier, not an element (the longest is a dash of three).
+constexpr double CarrierUnits = 9;
 
 int workingFactor(double rate)
 {
@@ -172,7 +174,9 @@ void MorseListener::decideElements(bool last)
     if (last)
         m_slicer.finish(m_runs);
     for (const KeyingRun &run : m_runs) {
-        if (!run.mark) {
+        if (isCarrier(run, m_unit))
+            m_carrierLength += run.length();
+        if (!run.mark || isCarrier(run, m_unit)) {
             m_classifier.space(run.length());
             continue;
         }
@@ -189,6 +193,11 @@ void MorseListener::decideElements(bool last)
     m_text += m_classifier.takeText();
     m_characters = m_classifier.characters();
     m_history.forget(m_history.end() - qint64(4 * m_basebandRate));
+}
+
+bool MorseListener::isCarrier(const KeyingRun &run, double unit) const
+{
+    return run.mark && run.length() >= CarrierUnits * unit;
 }
 
 void MorseListener::output(const std::vector<DecodedCharacter> &characters)
@@ -237,6 +246,9 @@ ListenStatus MorseListener::status() const
     ListenStatus s;
     s.seconds = m_seconds;
     s.characters = m_characters;
+    s.carrierSeconds =
+        (m_decisions == Decisions::Elements ? m_carrierLength : m_sequence.carrierLength()) /
+        m_basebandRate;
     if (!m_pitchFound)
         return s;
     s.pitch = m_downconverter.frequency();

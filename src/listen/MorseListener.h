@@ -16,13 +16,14 @@
 // What the decoder hears at the moment.
 struct ListenStatus
 {
-    double seconds = 0;    // of sound taken in
-    double pitch = 0;      // Hz; 0 until a tone is found
-    double levelDb = 0;    // power of the tone while keyed, dB relative to a full-scale sine
-    double noiseDb = 0;    // power of the noise within 3 kHz, on the same scale (measured
-                           // beside the tone, where a strong tone's keying adds a little)
-    double wpm = 0;        // the sender's speed (PARIS: a unit lasts 1200 / WPM ms)
-    qint64 characters = 0; // decoded so far
+    double seconds = 0;        // of sound taken in
+    double pitch = 0;          // Hz; 0 until a tone is found
+    double levelDb = 0;        // power of the tone while keyed, dB relative to a full-scale sine
+    double noiseDb = 0;        // power of the noise within 3 kHz, on the same scale (measured
+                               // beside the tone, where a strong tone's keying adds a little)
+    double wpm = 0;            // the sender's speed (PARIS: a unit lasts 1200 / WPM ms)
+    qint64 characters = 0;     // decoded so far
+    double carrierSeconds = 0; // of steady tone without keying (a carrier is not Morse)
 };
 
 // Decodes Morse from sound, in one pass over blocks of any size and in memory that does not
@@ -34,7 +35,8 @@ struct ListenStatus
 // 4. the noise and the tone's level are tracked (LevelTracker);
 // 5. a Viterbi search over marks, gaps and the dictionary's codes decodes the baseband on a
 //    grid that follows the sender's unit (SequenceDecoder). It runs a second behind, so the
-//    levels it uses are centred on what it decodes.
+//    levels it uses are centred on what it decodes. A tone that does not stop for many units
+//    is a carrier, not Morse, and gives no text.
 // The decoder follows the sender (MorseListenerFollow.cpp): the first unit is the one under
 // which the first seconds decode most likely, and so is the unit after every pause; in
 // between, the unit and the character and word gaps come from the marks already decoded
@@ -90,6 +92,9 @@ private:
     void everyUnit();
     void decode(bool last);
     void decideElements(bool last);
+    // Element by element: a mark far too long for an element is a carrier, and counts as
+    // silence.
+    bool isCarrier(const KeyingRun &run, double unit) const;
     Model levelAt(double position) const;
     void output(const std::vector<DecodedCharacter> &characters);
 
@@ -123,6 +128,7 @@ private:
     MarkSlicer m_slicer;              // element by element: the marks and spaces,
     MarkSpaceClassifier m_classifier; // and their text
     std::vector<KeyingRun> m_runs;
+    double m_carrierLength = 0; // element by element, in baseband samples
     double m_gridPosition = 0;
     double m_lastTuning = 0;  // where the pitch was last placed
     double m_pauseAfter = -1; // the end of the last mark before the last pause seen

@@ -58,7 +58,7 @@ void MorseListener::planTiming(const BasebandHistory &stretch)
     // A coarse search, then a finer one around the best.
     double bestUnit = 0, bestScore = -std::numeric_limits<double>::infinity();
     auto consider = [&](double unit) {
-        SequenceDecoder trial(m_tree);
+        SequenceDecoder trial(m_tree, SequenceDecoder::Carriers::Ignore);
         decodeStretch(trial, stretch, m_basebandRate, unit, levels);
         if (trial.bestScore() > bestScore) {
             bestScore = trial.bestScore();
@@ -80,7 +80,7 @@ void MorseListener::planTiming(const BasebandHistory &stretch)
     }
     m_unit = bestUnit;
     for (int pass = 0; pass < 2; ++pass) {
-        SequenceDecoder trial(m_tree);
+        SequenceDecoder trial(m_tree, SequenceDecoder::Carriers::Ignore);
         decodeStretch(trial, stretch, m_basebandRate, m_unit, levels);
         if (trial.recentMarks(double(stretch.end()), PlanMarks).size() < PlanMarks) {
             m_unit = before;
@@ -100,9 +100,12 @@ void MorseListener::startDecoding()
             m_unit = 0.06 * m_basebandRate;
         for (int pass = 0; pass < 2; ++pass) {
             MarkSpaceClassifier classifier(m_dictionary, m_unknown);
+            // The unit is not known yet: only a mark too long for the slowest sender's
+            // elements is surely a carrier.
             for (const KeyingRun &run :
                  SliceStretch(m_history, m_basebandRate, int(std::lround(m_unit))))
-                run.mark ? classifier.mark(run.length()) : classifier.space(run.length());
+                run.mark && !isCarrier(run, m_longestUnit) ? classifier.mark(run.length())
+                                                           : classifier.space(run.length());
             classifier.finish();
             if (const std::optional<TimingEstimate> e = classifier.estimate())
                 m_unit = std::clamp(e->unit, double(m_shortestUnit), double(m_longestUnit));

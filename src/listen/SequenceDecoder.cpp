@@ -22,6 +22,16 @@ constexpr double BeamWidth = 40;
 constexpr double Spread = 0.12;
 // The longest mark looked for: a dash half as long again as the sender's, in steps.
 constexpr int LongestMark = 3 * R * 3 / 2;
+// A carrier is a tone at least CarrierUnits long: three times the longest dash, so no element
+// of the sender's makes one. It is scored a unit at a time, without the phase: a tone a little
+// off the pitch the decoder tuned to turns its phase over the seconds a carrier may last, and
+// one sum over all of them would lose it. Its first CarrierUnits come in one piece (so the
+// search holds no carrier that may yet turn out to be Morse), what follows in pieces of one or
+// two units.
+constexpr int CarrierUnits = 9;
+// The prior of a carrier: rare, so Morse that fits is always read as Morse. Its pieces after
+// the first cost nothing, so a carrier is never cut short for an element at its end.
+constexpr double CarrierCost = 20;
 // The prior probability of what lies outside the dictionary: a code it lacks.
 const double OffTree = std::log(1e-4);
 // Gaps between characters and words: their shares, and how their lengths spread.
@@ -54,12 +64,14 @@ double logOf(double p)
 
 } // namespace
 
-SequenceDecoder::SequenceDecoder(const MorseCodeTree &tree)
-    : m_tree(tree), m_continue(MorseCodeTree::NodeCount), m_end(MorseCodeTree::NodeCount),
+SequenceDecoder::SequenceDecoder(const MorseCodeTree &tree, Carriers carriers)
+    : m_tree(tree), m_readCarriers(carriers == Carriers::Read),
+      m_continue(MorseCodeTree::NodeCount), m_end(MorseCodeTree::NodeCount),
       m_branch(MorseCodeTree::NodeCount), m_dot(Ring), m_dash(Ring), m_elementGap(Ring),
       m_charGap(Ring), m_slots(Ring), m_prefix(Ring), m_before(Ring), m_position(Ring),
-      m_markScore(Ring), m_markStamp(Ring, -1), m_candidateOf(3 * MorseCodeTree::NodeCount),
-      m_stamp(3 * MorseCodeTree::NodeCount, -1)
+      m_markScore(Ring), m_markStamp(Ring, -1), m_unitTone(Ring),
+      m_candidateOf(KindCount * MorseCodeTree::NodeCount),
+      m_stamp(KindCount * MorseCodeTree::NodeCount, -1)
 {
     for (int n = MorseCodeTree::Root; n < MorseCodeTree::NodeCount; ++n) {
         const int below = tree.codesBelow(n);
@@ -147,10 +159,11 @@ void SequenceDecoder::updateGapModel(const SequenceStep &s)
 }
 
 void SequenceDecoder::propose(Kind kind, int node, double score, qint64 history, qint64 from,
-                              int emitted, bool endsWord)
+                              int emitted, bool endsWord, bool carrier)
 {
     const size_t state = size_t(kind) * MorseCodeTree::NodeCount + size_t(node);
-    const Candidate candidate{{score, history, quint16(node), kind}, from, emitted, endsWord};
+    const Candidate candidate{
+        {score, history, quint16(node), kind}, from, emitted, endsWord, carrier};
     if (m_stamp[state] == m_step) {
         Candidate &c = m_candidates[size_t(m_candidateOf[state])];
         if (score > c.hyp.score)
@@ -190,12 +203,16 @@ void SequenceDecoder::step(const SequenceStep &s)
             }
             return score;
         };
+        if (m_readCarriers)
+            proposeCarriers(s);
         const int longest = int(std::min<qint64>(k, m_longest));
         for (int d = 1; d <= longest; ++d) {
             const std::vector<Hypothesis> &from = m_slots[size_t((k - d) % Ring)];
             const bool markFits = d <= longestMark &&
                                   (m_dot[size_t(d)] > Impossible || m_dash[size_t(d)] > Impossible);
             for (const Hypothesis &h : from) {
+                if (h.kind == Carrier)
+                    continue;
                 if (h.kind == AfterMark) {
                     if (m_elementGap[size_t(d)] > Impossible)
                         propose(AfterGap, h.node,
@@ -224,9 +241,9 @@ void SequenceDecoder::step(const SequenceStep &s)
                 }
             }
         }
-        // Silence after a word gap goes on at no cost, for as long as it lasts.
+        // Silence after a word gap or a carrier goes on at no cost, for as long as it lasts.
         for (const Hypothesis &h : m_slots[size_t((k - 1) % Ring)])
-            if (h.kind == Idle)
+            if (h.kind == Idle || h.kind == Carrier)
                 propose(Idle, MorseCodeTree::Root, h.score, h.history, -1, 0, false);
     }
 
@@ -249,7 +266,7 @@ void SequenceDecoder::step(const SequenceStep &s)
         if (c.from >= 0) {
             m_history.push_back({h.history, m_position[size_t(c.from % Ring)], s.position, k,
                                  quint16(c.emitted), h.kind == AfterMark, (h.node & 1) != 0,
-                                 c.endsWord});
+                                 c.endsWord, c.carrier});
             h.history = m_historyBase + qint64(m_history.size()) - 1;
         }
         slot.push_back(h);
@@ -257,6 +274,46 @@ void SequenceDecoder::step(const SequenceStep &s)
     if (k % R == 0)
         if (const Hypothesis *b = best())
             commit(k - qint64(LagUnits) * R, *b);
+}
+
+void SequenceDecoder::proposeCarriers(const SequenceStep &s)
+{
+    const qint64 k = m_step;
+    // The tone of the steps from `first` to `last` before this one, as a likelihood ratio.
+    auto tone = [&](int last, int first) {
+        const size_t from = size_t((k - first) % Ring), to = size_t((k - last) % Ring);
+        return MarkScore(m_prefix[to] - m_prefix[from], m_position[to] - m_position[from], 0, 0,
+                         s.amplitude, s.noise, 0);
+    };
+    // A carrier goes on by one or two units.
+    for (int d = R; d < 2 * R && d <= k; ++d) {
+        double piece = Impossible;
+        for (const Hypothesis &h : m_slots[size_t((k - d) % Ring)]) {
+            if (h.kind != Carrier)
+                continue;
+            if (piece == Impossible)
+                piece = tone(0, d);
+            propose(Carrier, MorseCodeTree::Root, h.score + piece, h.history, k - d, 0, false,
+                    true);
+        }
+    }
+    // The unit that ends here, with the levels of this step as every mark is scored with the
+    // levels of its last step (the noise beside a carrier rises with its leakage).
+    m_unitTone[size_t(k % Ring)] = k >= R ? tone(0, R) : 0;
+    // Between characters one begins, CarrierUnits and up to a unit more at once.
+    const int shortest = CarrierUnits * R;
+    if (k < shortest)
+        return;
+    double units = 0;
+    for (int u = 0; u < CarrierUnits; ++u)
+        units += m_unitTone[size_t((k - u * R) % Ring)];
+    for (int d = shortest; d < shortest + R && d <= k; ++d) {
+        const double piece = units + (d > shortest ? tone(shortest, d) : 0) - CarrierCost;
+        for (const Hypothesis &h : m_slots[size_t((k - d) % Ring)])
+            if (h.node == MorseCodeTree::Root && (h.kind == Idle || h.kind == AfterGap))
+                propose(Carrier, MorseCodeTree::Root, h.score + piece, h.history, k - d, 0, false,
+                        true);
+    }
 }
 
 const SequenceDecoder::Hypothesis *SequenceDecoder::best() const
@@ -289,6 +346,12 @@ void SequenceDecoder::commit(qint64 upToStep, const Hypothesis &best)
             m_out.push_back({s.emitted, s.endsWord});
             if (!m_committedMarks.empty())
                 m_committedMarks.back().endsCharacter = true;
+        }
+        // A later best path may part from the decided one inside a piece of carrier: what was
+        // counted is not counted again.
+        if (s.carrier && s.end > m_carrierUntil) {
+            m_carrierLength += s.end - std::max(s.start, m_carrierUntil);
+            m_carrierUntil = s.end;
         }
         if (s.mark) {
             m_committedMarks.push_back({s.start, s.end, s.dash, false});
@@ -369,7 +432,8 @@ void SequenceDecoder::finish()
     if (top.kind == AfterMark || (top.kind == AfterGap && top.node != MorseCodeTree::Root)) {
         const Segment *last = segment(top.history);
         const double end = last ? last->end : 0;
-        m_history.push_back({top.history, end, end, m_step + 1, top.node, false, false, false});
+        m_history.push_back(
+            {top.history, end, end, m_step + 1, top.node, false, false, false, false});
         top.history = m_historyBase + qint64(m_history.size()) - 1;
     }
     commit(std::numeric_limits<qint64>::max(), top);

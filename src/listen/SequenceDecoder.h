@@ -5,6 +5,7 @@
 #include <QtGlobal>
 #include <complex>
 #include <deque>
+#include <limits>
 #include <vector>
 
 // What the decoder knows at one step of its time grid. Steps are a fixed fraction of the
@@ -50,8 +51,10 @@ struct DecodedMark
 // length by how well it fits a dot, dash or gap of the sender, and each code by
 // the dictionary (every code equally likely; a code outside it costs more). Decisions fall on
 // whole characters and words, not single elements, which is what keeps the decoding right at
-// signal-to-noise ratios where single elements are often wrong. Characters are final once
-// they lie LagUnits behind the newest step.
+// signal-to-noise ratios where single elements are often wrong. A tone that goes on for many
+// units is no Morse at all but a carrier: between characters the search may read a stretch of
+// tone as one, which gives no text. Characters are final once they lie LagUnits behind the
+// newest step.
 class SequenceDecoder
 {
 public:
@@ -66,7 +69,15 @@ public:
     static double MarkScore(std::complex<double> s, double n, std::complex<double> r, double nr,
                             double a, double noise, double coherence);
 
-    explicit SequenceDecoder(const MorseCodeTree &tree);
+    // Whether stretches of steady tone may be read as a carrier. A search that compares units
+    // must not: on a grid finer than the sender's, his dashes would pass for pieces of carrier.
+    enum class Carriers
+    {
+        Read,
+        Ignore
+    };
+
+    explicit SequenceDecoder(const MorseCodeTree &tree, Carriers carriers = Carriers::Read);
 
     void step(const SequenceStep &s);
     // Ends the search at the last step: everything left is decided.
@@ -82,13 +93,18 @@ public:
     // The score of the best path so far, ended by a silence (log-likelihood ratio against
     // noise alone, with the log-priors of its lengths and codes).
     double bestScore() const;
+    // How long a steady tone sounded where no keying was, over the final part of the path
+    // (baseband samples).
+    double carrierLength() const { return m_carrierLength; }
 
 private:
     enum Kind : quint8
     {
         AfterMark, // a mark just ended; node: the code so far
         AfterGap,  // a gap inside a character, or (at the root) after a character gap
-        Idle       // after a word gap, for as long as the silence lasts
+        Idle,      // after a word gap, for as long as the silence lasts
+        Carrier,   // a carrier has sounded up to here (node: the root)
+        KindCount
     };
     struct Hypothesis
     {
@@ -103,6 +119,7 @@ private:
         qint64 from; // the step its last segment started at (-1: no new segment)
         int emitted; // a character that its last segment ended, or 0
         bool endsWord;
+        bool carrier; // its last segment is a carrier
     };
     struct Segment
     {
@@ -113,17 +130,21 @@ private:
         bool mark;
         bool dash;
         bool endsWord;
+        bool carrier;
     };
 
     void propose(Kind kind, int node, double score, qint64 history, qint64 from, int emitted,
-                 bool endsWord);
+                 bool endsWord, bool carrier = false);
     void updateGapModel(const SequenceStep &s);
+    // The carriers that end at this step.
+    void proposeCarriers(const SequenceStep &s);
     void commit(qint64 upToStep, const Hypothesis &best);
     const Hypothesis *best() const;
     Hypothesis bestEnded() const;
     const Segment *segment(qint64 index) const;
 
     const MorseCodeTree &m_tree;
+    bool m_readCarriers;
     std::vector<double> m_continue; // log-probability of another element after a node's code
     std::vector<double> m_end;      // log-probability that the character ends there
     std::vector<double> m_branch;   // log-probability of the element that leads to a node
@@ -142,6 +163,7 @@ private:
     std::vector<double> m_position;
     std::vector<double> m_markScore;
     std::vector<qint64> m_markStamp; // the step each mark score was worked out for
+    std::vector<double> m_unitTone;  // ring: the score of the unit before each step as a tone
 
     std::vector<Candidate> m_candidates;
     std::vector<qint32> m_candidateOf; // index in m_candidates by state, valid when stamped
@@ -151,5 +173,7 @@ private:
     qint64 m_historyBase = 0; // absolute index of m_history.front()
     qint64 m_committedStep = -1;
     std::deque<DecodedMark> m_committedMarks;
+    double m_carrierLength = 0;
+    double m_carrierUntil = -std::numeric_limits<double>::infinity(); // where it was counted to
     std::vector<DecodedCharacter> m_out;
 };

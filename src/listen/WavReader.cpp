@@ -9,8 +9,47 @@ namespace {
 constexpr quint16 TagPcm = 1;
 constexpr quint16 TagFloat = 3;
 constexpr quint16 TagExtensible = 0xFFFE;
-// A data size that streaming writers leave when they cannot know the length.
-constexpr quint32 OpenDataSize = 0xFFFFFFFF;
+// Data sizes that writers leave when they cannot know the length: 0, 0xFFFFFFFF, or (sox) just
+// under 2 GiB, rounded down to whole frames. Larger files need RF64.
+bool isPlaceholderSize(quint32 size)
+{
+    return size == 0 || size >= 0x7FFF0000u;
+}
+
+// A chunk id as text, bytes outside printable ASCII escaped: "mt \x10".
+QString printableId(const QByteArray &id)
+{
+    QString out;
+    for (const char c : id) {
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\')
+            out += QLatin1Char(c);
+        else
+            out += QStringLiteral("\\x%1").arg(uint(quint8(c)), 2, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
+// The name of a WAV encoding this reader does not decode, for its message.
+QString encodingName(quint16 tag)
+{
+    switch (tag) {
+    case 0x0002:
+        return QStringLiteral("Microsoft ADPCM");
+    case 0x0006:
+        return QStringLiteral("A-law");
+    case 0x0007:
+        return QStringLiteral("\u00B5-law");
+    case 0x0011:
+        return QStringLiteral("IMA ADPCM");
+    case 0x0031:
+        return QStringLiteral("GSM 6.10");
+    case 0x0050:
+        return QStringLiteral("MPEG");
+    case 0x0055:
+        return QStringLiteral("MP3");
+    }
+    return QStringLiteral("encoding %1").arg(tag);
+}
 
 quint16 le16(const char *p)
 {
@@ -98,9 +137,8 @@ bool WavReader::readFormat(const QByteArray &body)
         return fail(QStringLiteral("unsupported WAV file: %1-bit float samples (32 bits are read)")
                         .arg(bits));
     else
-        return fail(QStringLiteral("unsupported WAV file: encoding %1 (only PCM and float are "
-                                   "read)")
-                        .arg(tag));
+        return fail(QStringLiteral("unsupported WAV file: %1 (only PCM and float are read)")
+                        .arg(encodingName(tag)));
 
     if (channels != 1 && channels != 2)
         return fail(QStringLiteral("unsupported WAV file: %1 channels (mono and stereo are read)")
@@ -127,6 +165,12 @@ bool WavReader::open()
     const QByteArray riff = m_device->read(12);
     if (riff.isEmpty())
         return fail(QStringLiteral("the file is empty"));
+    if ((riff.startsWith("RF64") || riff.startsWith("BW64")) && riff.mid(8, 4) == "WAVE")
+        return fail(QStringLiteral("unsupported WAV file: %1, the WAV variant for files over "
+                                   "4 GB, is not read yet")
+                        .arg(QString::fromLatin1(riff.left(4))));
+    if (riff.startsWith("RIFX") && riff.mid(8, 4) == "WAVE")
+        return fail(QStringLiteral("unsupported WAV file: big-endian WAV (RIFX) is not read yet"));
     if (riff.size() < 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "WAVE")
         return fail(QStringLiteral("not a WAV file (no RIFF/WAVE header)"));
 
@@ -142,20 +186,29 @@ bool WavReader::open()
             if (!haveFormat)
                 return fail(QStringLiteral("damaged WAV file: data before the format chunk"));
             const qint64 frameBytes = m_format.bytesPerFrame();
-            if (size == OpenDataSize) {
-                m_frameCount = -1;
-            } else {
-                m_frameCount = size / frameBytes;
-                if (!m_device->isSequential()) {
-                    const qint64 follows = m_device->size() - m_device->pos();
-                    if (follows < qint64(size))
-                        return fail(QStringLiteral("truncated WAV file: the data chunk holds %1 "
-                                                   "bytes but only %2 follow")
-                                        .arg(size)
-                                        .arg(follows));
-                }
+            m_framesLeft = size / frameBytes;
+            m_frameCount = m_framesLeft;
+            if (m_device->isSequential()) {
+                // A stream cannot tell its length: a size left open runs to its end.
+                if (isPlaceholderSize(size))
+                    m_frameCount = m_framesLeft = -1;
+                return true;
             }
-            m_framesLeft = m_frameCount;
+            const qint64 follows = m_device->size() - m_device->pos();
+            if ((size == 0 && follows > 0) || (isPlaceholderSize(size) && follows < qint64(size))) {
+                // A recording that was never closed, or a stream saved as it came: what
+                // follows is the data.
+                m_framesLeft = -1;
+                m_frameCount = follows / frameBytes;
+                m_warning = QStringLiteral("the size of the data chunk (%1 bytes) was never "
+                                           "filled in, as when a recording is not closed; "
+                                           "reading the %2 bytes that follow")
+                                .arg(size)
+                                .arg(follows);
+            } else {
+                // A file cut short gives what it holds, then the error.
+                m_frameCount = qMin(m_frameCount, follows / frameBytes);
+            }
             return true;
         }
         // Chunks are padded to an even size.
@@ -175,7 +228,7 @@ bool WavReader::open()
             const QByteArray part = m_device->read(qMin<qint64>(padded - skipped, 1 << 16));
             if (part.isEmpty())
                 return fail(QStringLiteral("truncated WAV file: a \"%1\" chunk is cut off")
-                                .arg(QString::fromLatin1(id)));
+                                .arg(printableId(id)));
             skipped += part.size();
         }
     }
@@ -200,12 +253,13 @@ qsizetype WavReader::read(float *out, qsizetype maxFrames)
     }
     const qsizetype frames = qsizetype(got / frameBytes);
     if (m_framesLeft >= 0) {
-        if (frames < maxFrames) {
-            fail(QStringLiteral("truncated WAV file: the data ends %1 frames early")
-                     .arg(m_framesLeft - frames));
-            return -1;
-        }
         m_framesLeft -= frames;
+        // The frames that came are given all the same; the next read reports the shortfall.
+        if (frames < maxFrames)
+            fail(QStringLiteral("truncated WAV file: the data ends %1 frames early")
+                     .arg(m_framesLeft));
+        if (frames == 0)
+            return -1;
     }
 
     const char *p = m_raw.constData();

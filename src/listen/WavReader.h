@@ -11,9 +11,11 @@ class QIODevice;
 // mixed down by averaging), a block at a time, so a file of any length needs no more memory
 // than one block. Reads 8/16/24/32-bit integer and 32-bit float PCM (also in the extensible
 // format), one or two channels, 4 kHz to 192 kHz; anything else is refused by open() with a
-// message that says what was found. On a random-access device a data chunk longer than what
-// follows it is refused at once as a truncated file; on a sequential one the shortfall shows
-// when it is reached, as an error from read().
+// message that says what was found. A data chunk longer than what follows gives the frames
+// there are, then an error from read(). A data size that a writer left because it could not
+// know the length (0, 0xFFFFFFFF, or just under 2 GiB as sox writes it) means "to the end":
+// of the stream on a sequential device, of the file on a random-access one, where a file
+// should have been closed with its true size, so that comes with a warning.
 class WavReader
 {
 public:
@@ -23,14 +25,16 @@ public:
     // no WAV file this reader can decode.
     bool open();
     const WavFormat &format() const { return m_format; }
-    // The number of frames the data chunk holds (-1 when its size is left open).
+    // The number of frames there are to read (-1 when a stream leaves its length open).
     qint64 frameCount() const { return m_frameCount; }
 
     // Reads up to maxFrames frames into out as mono samples. Returns the number read, 0 at the
-    // end of the data, -1 when the data ends early or cannot be read (errorString()).
+    // end of the data, -1 when the data ended early or cannot be read (errorString()).
     qsizetype read(float *out, qsizetype maxFrames);
 
     QString errorString() const { return m_error; }
+    // What open() found amiss but could read past; empty when nothing.
+    QString warning() const { return m_warning; }
 
 private:
     bool fail(const QString &message);
@@ -42,4 +46,5 @@ private:
     qint64 m_framesLeft = -1;
     QByteArray m_raw;
     QString m_error;
+    QString m_warning;
 };

@@ -34,7 +34,6 @@ constexpr double Infinite = std::numeric_limits<double>::infinity();
 // What an unknown character costs beyond its lengths: it must explain them far better than
 // any known code to be chosen.
 constexpr double UnknownCost = 8;
-constexpr qsizetype MaxMarks = 64;
 // The unit of a character that is not the tracked one: how far it may lie, and what so
 // unlikely an event costs (-log of 1 in 100).
 constexpr double Unsettled = 0.7;
@@ -135,7 +134,7 @@ QStringList ChooseCodes(const QList<double> &marks, const QList<double> &gaps,
 {
     QStringList best{elementwise};
     const qsizetype n = marks.size();
-    if (n == 0 || n > MaxMarks || gaps.size() != n - 1 || codes.isEmpty())
+    if (n == 0 || n > MaxCharacterMarks || gaps.size() != n - 1 || codes.isEmpty())
         return best;
 
     // Tried at the tracked unit and at every unit one of the lengths would make exact; a unit

@@ -26,6 +26,9 @@ private:
     double m_total = 0; // sum of 2^-length over the codes
 };
 
+// The longest run of marks the whole-character decision reads.
+inline constexpr qsizetype MaxCharacterMarks = 64;
+
 // The whole-character decision: given every mark of a character and the gaps between them,
 // chooses the known codes that explain the lengths best, instead of deciding element by
 // element. One hand keys a character at one speed: the whole run of marks is read at one
@@ -33,7 +36,7 @@ private:
 // near), or, at a price, anywhere (another hand or a sudden change of speed). A run whose code
 // is unknown may be two characters keyed with too short a gap: splitting it at a gap is
 // weighed too (the gap then costs as a character gap).
-// Returns the codes in keying order; a run that no known code explains keeps the
-// element-by-element code `elementwise`.
+// Returns the codes in keying order; a run that no known code explains, or one longer than
+// MaxCharacterMarks, keeps the element-by-element code `elementwise`.
 QStringList ChooseCodes(const QList<double> &marks, const QList<double> &gaps,
                         const SenderModel &model, const CodeSet &codes, const QString &elementwise);

@@ -33,6 +33,7 @@ void KeyingProtocol::start(qint64 now, const DecoderSettings &settings)
     m_fist.clear();
     m_marks.clear();
     m_endedSilences.clear();
+    m_knownStamp.reset(); // the overload codes may have changed
     m_released = false;
     m_lastWasMark = false;
     m_shortPresses = 0;
@@ -108,6 +109,10 @@ QString KeyingProtocol::release(qint64 now, std::optional<QChar> element)
             // The silence before a character's first mark followed the character before.
             if (m_marks.size() == 1 && m_gapBefore >= 0)
                 noteSpacing(m_gapBefore);
+            // A run longer than any whole-character decision reads is decided as it stands;
+            // keeping its lengths would only make every release slower.
+            if (m_marks.size() > MaxCharacterMarks)
+                m_marks.clear();
         }
         m_collected += added;
         publish();
@@ -166,15 +171,9 @@ KeyingProtocol::decodeCollectedCode(const TMorseCodesArray &dictionary,
     const bool lengthsKnown = m_marks.size() == m_collected.size();
     if (m_tracker && lengthsKnown &&
         std::none_of(m_marks.cbegin(), m_marks.cend(), [](const Mark &m) { return m.known; })) {
-        CodeSet known;
-        for (const TMorseCode &entry : dictionary.entries())
-            known.add(QString::fromUtf8(entry.Code));
-        for (qsizetype i = 0; i + 1 < m_settings.OverloadList.size(); i += 2)
-            if (!m_settings.OverloadList[i + 1].isEmpty())
-                known.add(m_settings.OverloadList[i]);
         QList<double> marks, gaps;
         lengths(marks, gaps);
-        codes = ChooseCodes(marks, gaps, m_tracker->model(), known, m_collected);
+        codes = ChooseCodes(marks, gaps, m_tracker->model(), knownCodes(dictionary), m_collected);
     }
 
     bool printed = false;
@@ -197,6 +196,21 @@ KeyingProtocol::decodeCollectedCode(const TMorseCodesArray &dictionary,
     if (!printed)
         return std::nullopt;
     return text;
+}
+
+const CodeSet &KeyingProtocol::knownCodes(const TMorseCodesArray &dictionary)
+{
+    // Worked out once, not for every character: the dictionary rarely changes while keying.
+    if (m_knownStamp != dictionary.stamp()) {
+        m_known = CodeSet();
+        for (const TMorseCode &entry : dictionary.entries())
+            m_known.add(QString::fromUtf8(entry.Code));
+        for (qsizetype i = 0; i + 1 < m_settings.OverloadList.size(); i += 2)
+            if (!m_settings.OverloadList[i + 1].isEmpty())
+                m_known.add(m_settings.OverloadList[i]);
+        m_knownStamp = dictionary.stamp();
+    }
+    return m_known;
 }
 
 void KeyingProtocol::learn(const QStringList &codes)

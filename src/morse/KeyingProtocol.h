@@ -1,5 +1,6 @@
 #pragma once
 
+#include "morse/CharacterFit.h"
 #include "morse/DecoderSettings.h"
 #include "morse/FistStatistics.h"
 #include "morse/KeyingState.h"
@@ -95,18 +96,22 @@ private:
     // The lengths (ms) of the current character's marks and of the gaps between them.
     void lengths(QList<double> &marks, QList<double> &gaps) const;
     double unitMs() const;
+    // The codes a character may be: the dictionary's and the overload pairs'.
+    const CodeSet &knownCodes(const TMorseCodesArray &dictionary);
 
     KeyingState &m_state;
     DecoderSettings m_settings;
     std::optional<SpeedTracker> m_tracker;
     FistStatistics m_fist;
     QString m_collected;
-    QList<Mark> m_marks;        // the marks of m_collected, while they match it
-    bool m_released = false;    // a release has happened since Start
-    bool m_lastWasMark = false; // the last release added a mark
-    int m_shortPresses = 0;
-    qint64 m_pressOffStart = 0; // the OFF interval the press in progress interrupted
-    qint64 m_gapBefore = -1;    // the silence before the press in progress
+    QList<Mark> m_marks;                 // the marks of m_collected, while they match it
+    CodeSet m_known;                     // knownCodes(), for the dictionary of that stamp
+    std::optional<quint64> m_knownStamp; // none: not worked out since Start
+    bool m_released = false;             // a release has happened since Start
+    bool m_lastWasMark = false;          // the last release added a mark
+    int m_shortPresses = 0;              // presses in a row too short for a dot
+    qint64 m_pressOffStart = 0;          // the OFF interval the press in progress interrupted
+    qint64 m_gapBefore = -1;             // the silence before the press in progress
     struct Silence
     {
         qint64 start, end;

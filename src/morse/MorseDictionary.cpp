@@ -5,13 +5,23 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+
 TMorseCodesArray MorseCodes;
+
+void TMorseCodesArray::changed()
+{
+    // One count for every dictionary, so two that differ never share a stamp.
+    static std::atomic<quint64> changes{0};
+    m_stamp = ++changes;
+}
 
 void TMorseCodesArray::clear()
 {
     m_entries.clear();
     m_firstByCode.clear();
     m_firstBySymbol.clear();
+    changed();
 }
 
 void TMorseCodesArray::append(const QByteArray &symbol, const QByteArray &code)
@@ -22,6 +32,7 @@ void TMorseCodesArray::append(const QByteArray &symbol, const QByteArray &code)
         m_firstByCode.insert(code, index);
     if (!m_firstBySymbol.contains(symbol))
         m_firstBySymbol.insert(symbol, index);
+    changed();
 }
 
 std::optional<QByteArray> TMorseCodesArray::FindSymbolByCode(const QByteArray &code) const

@@ -24,6 +24,10 @@ public:
     qsizetype size() const { return m_entries.size(); }
     const QList<TMorseCode> &entries() const { return m_entries; }
 
+    // Changes with every change of the entries, and only then (copies share it): what is
+    // worked out from the entries can be kept until it changes.
+    quint64 stamp() const { return m_stamp; }
+
     std::optional<QByteArray> FindSymbolByCode(const QByteArray &code) const;
     std::optional<QByteArray> FindCodeBySymbol(const QByteArray &symbol) const;
 
@@ -33,9 +37,12 @@ public:
     void loadFromBytes(const QByteArray &bytes);
 
 private:
+    void changed();
+
     QList<TMorseCode> m_entries;
     QHash<QByteArray, qsizetype> m_firstByCode;
     QHash<QByteArray, qsizetype> m_firstBySymbol;
+    quint64 m_stamp = 0;
 };
 
 // The process-wide dictionary.
@@ -45,4 +52,3 @@ extern TMorseCodesArray MorseCodes;
 // regular file. A file that exists but cannot be read throws KeywrenError
 // ("Unable to open file "path""), leaving the dictionary empty.
 void LoadDictionaryFile(TMorseCodesArray &dictionary, const QString &path);
-

@@ -1,5 +1,7 @@
 #include "morse/SpeedTracker.h"
 
+#include "morse/ScaleFit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -16,90 +18,12 @@ constexpr double RatioRate = 0.02;   // how fast the ratios follow
 constexpr double SpreadRate = 0.01;  // how fast the spread follows
 constexpr double PauseFactor = 0.15; // what the lengths before a pause still weigh
 constexpr double MinPauseMs = 3000;
-constexpr double Outlier = 4.5; // half the square of three spreads: beyond, a length counts no more
-constexpr double Drift = 0.02;  // how far the unit may move in a character anyway (log)
+constexpr double Drift = 0.02;         // how far the unit may move in a character anyway (log)
 constexpr double Unsettled = 0.7;      // unit spread after Start, a pause or a jump of the unit
 constexpr double UnsettledUntil = 0.1; // below, the unit counts as settled
 // The share of element gaps the real-time character gap assumes: more than their true share,
 // so the character ends a little late.
 constexpr double LateElementGapShare = 0.8;
-
-// One class of a fit: its mean as log(mean / scale), its spread and the cost of its share.
-struct FitClass
-{
-    double offset;
-    double spread;
-    double shareCost;
-};
-
-struct FitSample
-{
-    double x; // log length
-    double weight;
-    int firstClass;
-    int classCount;
-};
-
-// The log scale that explains the samples best: each sample takes the class that suits it,
-// and costs at most Outlier (so lengths of another regime or wild ones stop pulling); the
-// previous scale weighs in like a faint extra sample. Every sample's own reading is a
-// candidate, so the fit finds the best regime even far from the previous scale.
-double fitScale(const QList<FitSample> &samples, const QList<FitClass> &classes, double previous,
-                double previousSd)
-{
-    auto sampleCost = [&](const FitSample &s, double theta, int *chosen) {
-        double best = Outlier + classes[s.firstClass].shareCost;
-        if (chosen)
-            *chosen = -1;
-        for (int k = s.firstClass; k < s.firstClass + s.classCount; ++k) {
-            const double z = (s.x - theta - classes[k].offset) / classes[k].spread;
-            const double cost = z * z / 2 + classes[k].shareCost;
-            if (cost < best) {
-                best = cost;
-                if (chosen)
-                    *chosen = k;
-            }
-        }
-        return best;
-    };
-    auto totalCost = [&](double theta) {
-        const double p = (theta - previous) / previousSd;
-        double cost = p * p / 2;
-        for (const FitSample &s : samples)
-            cost += s.weight * sampleCost(s, theta, nullptr);
-        return cost;
-    };
-
-    double best = previous;
-    double bestCost = totalCost(previous);
-    for (const FitSample &s : samples) {
-        for (int k = s.firstClass; k < s.firstClass + s.classCount; ++k) {
-            const double theta = s.x - classes[k].offset;
-            const double cost = totalCost(theta);
-            if (cost < bestCost) {
-                bestCost = cost;
-                best = theta;
-            }
-        }
-    }
-    // Refine: the weighted mean of the samples that fit, in the classes they fit.
-    for (int round = 0; round < 3; ++round) {
-        const double prior = 1 / (previousSd * previousSd);
-        double num = previous * prior;
-        double den = prior;
-        for (const FitSample &s : samples) {
-            int k = -1;
-            sampleCost(s, best, &k);
-            if (k < 0)
-                continue;
-            const double w = s.weight / (classes[k].spread * classes[k].spread);
-            num += w * (s.x - classes[k].offset);
-            den += w;
-        }
-        best = num / den;
-    }
-    return best;
-}
 
 // Moves a ratio towards a new reading (a logarithm) at the ratio rate.
 void follow(double &ratio, double reading, double low, double high)
@@ -273,7 +197,7 @@ double SpeedTracker::fitUnit(const QList<Sample> &unitSamples) const
         }
         if (strength)
             *strength = squares > 0 ? sum * sum / squares : 0; // samples' worth
-        return fitScale(samples, classes, previous, 0.7);
+        return FitScale(samples, classes, previous, 0.7);
     };
     const double theta = fit(UnitDecay, std::log(m.unit), nullptr);
     double recent = 0;
@@ -297,7 +221,7 @@ void SpeedTracker::fitSpacing()
     double weight = 1;
     for (qsizetype i = m_spacingSamples.size() - 1; i >= 0; --i, weight *= SpacingDecay)
         samples.append({m_spacingSamples[i].logMs, weight * m_spacingSamples[i].weight, 0, 2});
-    const double theta = fitScale(samples, classes, std::log(m.charGap), 1.0);
+    const double theta = FitScale(samples, classes, std::log(m.charGap), 1.0);
     const double low = std::max(1.8, 1.5 * m.elementGap);
     m.charGap = std::clamp(std::exp(theta), low, 40.0);
     m.wordGap = m.charGap * wordRatio;

@@ -51,3 +51,8 @@ inline constexpr int ParamRowCount = 53;
 // 1200 / WPM ms.
 inline constexpr int MinKeyerSpeed = 5;
 inline constexpr int MaxKeyerSpeed = 60;
+
+// The tone's frequency (row 4) in Hz and volume (row 5) in percent that the tone builder takes;
+// it replaces others by its fall-backs. 6615 Hz is 0.6 of the images' 11025 Hz.
+inline constexpr int MaxToneFrequency = 6615;
+inline constexpr int MaxToneVolume = 100;

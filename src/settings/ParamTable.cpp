@@ -2,6 +2,8 @@
 
 #include "settings/IntegerText.h"
 
+#include <limits>
+
 namespace {
 
 struct RowSpec
@@ -90,15 +92,57 @@ bool isBlank(const QString &text)
 
 ParamTable *g_instance = nullptr;
 
+struct IntegerRow
+{
+    int row;
+    qint32 low, high;
+};
+
+constexpr qint32 Day = 24 * 3600 * 1000; // ms
+constexpr qint32 Lowest = std::numeric_limits<qint32>::min();
+constexpr qint32 Highest = std::numeric_limits<qint32>::max();
+
+// The rows that hold whole numbers, with the values their readers take (the labels name the
+// choices; the tone builder parses the frequency and volume itself).
+constexpr IntegerRow kIntegerRows[] = {
+    {prmDashKeyCode, Lowest, Highest},
+    {prmAutoStart, 0, 1},
+    {prmSoundFrequency, 1, MaxToneFrequency},
+    {prmSoundVolume, 0, MaxToneVolume},
+    {prmInputKeyCode, Lowest, Highest},
+    {prmKeyerMode, 0, 2},
+    {prmTimeMode, 0, 1},
+    {prmDotOnTime, 1, Day},
+    {prmDashOnTime, 0, Day},
+    {prmRejectOnTime, 0, Day},
+    {prmCharGapOffTime, 0, Day},
+    {prmWordGapOffTime, 0, Day},
+    {prmExtCommandOnTime, 0, Day},
+    {prmExtCommandOffTime, 0, Day},
+    {prmSpeedTracking, 0, 1},
+    {prmKeyerSpeed, MinKeyerSpeed, MaxKeyerSpeed},
+    {prmAutoSaveInterval, 0, Highest},
+    {prmLabelsUpdateTime, 0, Highest},
+    {prmSkinTransparentCorner, 0, 4},
+    {prmWaitForCompletion, 0, 1},
+};
+
+const IntegerRow *integerRow(int row)
+{
+    for (const IntegerRow &r : kIntegerRows)
+        if (r.row == row)
+            return &r;
+    return nullptr;
+}
+
 // Integer rows whose value is unusable outside a range: such a value falls back to the default
-// like text that is not a number.
+// like text that is not a number. The other readers apply limits of their own.
 bool inRange(int row, qint32 value)
 {
-    if (row == prmKeyerSpeed)
-        return value >= MinKeyerSpeed && value <= MaxKeyerSpeed;
-    if (row == prmKeyerMode)
-        return value >= 0 && value <= 2;
-    return true;
+    if (row != prmKeyerSpeed && row != prmKeyerMode)
+        return true;
+    const IntegerRow *r = integerRow(row);
+    return value >= r->low && value <= r->high;
 }
 
 } // namespace
@@ -136,6 +180,28 @@ const QStringList &ParamTable::RowColours()
 QString ParamTable::DefaultValue(int row)
 {
     return DefaultValues().value(row);
+}
+
+QString ParamTable::ValueProblem(int row, const QString &value)
+{
+    if (row <= prmHeader || row >= ParamRowCount)
+        return QStringLiteral("there is no row %1 (rows 1 to %2)").arg(row).arg(ParamRowCount - 1);
+    if (BuiltinLabels().at(row).isEmpty())
+        return QStringLiteral("row %1 is not used").arg(row);
+    const IntegerRow *r = integerRow(row);
+    if (!r)
+        return {};
+    const std::optional<qint32> n = ParseIntegerText(value);
+    if (n && *n >= r->low && *n <= r->high)
+        return {};
+    if (r->low == Lowest)
+        return QStringLiteral("row %1 takes a whole number").arg(row);
+    if (r->high == Highest)
+        return QStringLiteral("row %1 takes a whole number from %2 up").arg(row).arg(r->low);
+    return QStringLiteral("row %1 takes a whole number from %2 to %3")
+        .arg(row)
+        .arg(r->low)
+        .arg(r->high);
 }
 
 QString ParamTable::GetParamStr(int row)

@@ -24,6 +24,12 @@ public:
     static const QStringList &RowColours();
     static QString DefaultValue(int row);
 
+    // What makes `value` unusable in `row`, for the command-line tools, which refuse what the
+    // window would silently replace by the default: a row that does not exist or is not used,
+    // an integer row given something else, or a number out of the range its reader takes.
+    // Empty when the value is usable.
+    static QString ValueProblem(int row, const QString &value);
+
     // The accessors. Blank text cells and unparsable integer cells are replaced by the row's
     // default (visibly, in the table) and the default is returned.
     QString GetParamStr(int row);

@@ -72,6 +72,24 @@ void ApplyParameterOverrides(QStringList &list, const QString &overrides, QChar 
     }
 }
 
+QString ParameterOverrideProblem(const QString &overrides, QChar itemSeparator, QChar pairSeparator)
+{
+    const QStringList items = SplitOverrideText(overrides, itemSeparator);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString item = QStringLiteral("item %1 (\"%2\")").arg(i + 1).arg(items[i].left(40));
+        const QStringList pair = SplitOverrideText(items[i], pairSeparator);
+        if (pair.size() != 2)
+            return QStringLiteral("%1 is not ROW%2VALUE").arg(item, pairSeparator);
+        const std::optional<qint32> row = ParseIntegerText(pair[0]);
+        if (!row)
+            return QStringLiteral("%1: \"%2\" is not a row number").arg(item, pair[0]);
+        const QString problem = ParamTable::ValueProblem(*row, pair[1]);
+        if (!problem.isEmpty())
+            return QStringLiteral("%1: %2").arg(item, problem);
+    }
+    return {};
+}
+
 QByteArray DefaultProfileText()
 {
     IniFile ini;

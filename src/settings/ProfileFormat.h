@@ -37,6 +37,12 @@ QStringList SplitOverrideText(const QString &text, QChar separator);
 // everything else is skipped silently.
 void ApplyParameterOverrides(QStringList &list, const QString &overrides, QChar itemSeparator,
                              QChar pairSeparator);
+// For the command-line tools, which refuse what the window skips: the first item of the same
+// text that ApplyParameterOverrides would skip, or whose value is unusable in its row, and why
+// ("item 2 (\"19=abc\"): row 19 takes a whole number from 5 to 60"). Empty when every item is
+// usable.
+QString ParameterOverrideProblem(const QString &overrides, QChar itemSeparator,
+                                 QChar pairSeparator);
 
 // The built-in default profile: 66 lines, CR LF after each, the last one included.
 QByteArray DefaultProfileText();

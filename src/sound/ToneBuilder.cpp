@@ -13,7 +13,6 @@ namespace {
 
 constexpr qint32 FallbackFrequency = 1200;
 constexpr qint32 FallbackVolume = 60;
-constexpr qint32 MaxFrequency = 6615; // 0.6 × 11025
 constexpr qint64 KeyToneLengthMs = 50;
 
 void appendU32(QByteArray &out, quint32 v)
@@ -35,13 +34,13 @@ void appendU16(QByteArray &out, quint16 v)
 qint32 ToneFrequency(const QString &frequencyText)
 {
     const qint32 f = ParseIntegerText(frequencyText).value_or(FallbackFrequency);
-    return (f > MaxFrequency || f < 1) ? FallbackFrequency : f;
+    return (f > MaxToneFrequency || f < 1) ? FallbackFrequency : f;
 }
 
 qint32 ToneVolume(const QString &volumeText)
 {
     const qint32 v = ParseIntegerText(volumeText).value_or(FallbackVolume);
-    return (v > 100 || v < 0) ? FallbackVolume : v;
+    return (v > MaxToneVolume || v < 0) ? FallbackVolume : v;
 }
 
 qint32 ToneSampleCount(qint64 lengthMs)

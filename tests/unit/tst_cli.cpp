@@ -19,9 +19,11 @@ struct Run
     QByteArray err;
 };
 
-Run runCli(const QStringList &args, const QByteArray &input = {})
+Run runCli(const QStringList &args, const QByteArray &input = {}, const QString &folder = {})
 {
     QProcess process;
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
     process.start(QStringLiteral(KEYWREN_CLI), args);
     if (!process.waitForStarted())
         return {};
@@ -30,6 +32,31 @@ Run runCli(const QStringList &args, const QByteArray &input = {})
     process.waitForFinished(60000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+// A rendered recording of `text` at 20 WPM and 700 Hz, made once a text.
+QByteArray recording(const QByteArray &text)
+{
+    static QHash<QByteArray, QByteArray> made;
+    if (!made.contains(text)) {
+        QTemporaryDir dir;
+        const QString wav = dir.filePath(QStringLiteral("rec.wav"));
+        runCli({"render", "--dictionary", Dictionary, "--wpm", "20", "--parameters", "4=700",
+                "--output", wav},
+               text);
+        QFile file(wav);
+        made[text] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    return made[text];
+}
+
+// The same bytes with the data chunk's size replaced.
+QByteArray withDataSize(QByteArray wav, quint32 size)
+{
+    const qsizetype data = wav.indexOf("data", 12);
+    for (int i = 0; i < 4; ++i)
+        wav[data + 4 + i] = char((size >> (8 * i)) & 0xFF);
+    return wav;
 }
 
 // The bytes of a WAV file's data chunk, or empty when the bytes are not a PCM WAV file.
@@ -56,6 +83,9 @@ private slots:
     void decodeARecording();
     void decodeRefusesWhatItCannotRead_data();
     void decodeRefusesWhatItCannotRead();
+    void decodeReadsWhatIsThere_data();
+    void decodeReadsWhatIsThere();
+    void everyCommandHasHelp();
 };
 
 void TestCli::commands_data()
@@ -74,6 +104,14 @@ void TestCli::commands_data()
         << QStringList{"--help"} << QByteArray() << 0 << QByteArray() << "";
     QTest::newRow("unknown command") << QStringList{"frobnicate"} << QByteArray() << 2
                                      << QByteArray("") << "unknown command \"frobnicate\"";
+    QTest::newRow("--version: the program and its version on stdout")
+        << QStringList{"--version"} << QByteArray() << 0
+        << QByteArray("keywren-cli " KEYWREN_VERSION "\n") << "";
+    QTest::newRow("help: the usage on stdout, status 0")
+        << QStringList{"help"} << QByteArray() << 0 << QByteArray() << "";
+    QTest::newRow("help on a command there is not")
+        << QStringList{"help", "frobnicate"} << QByteArray() << 2 << QByteArray("")
+        << "unknown command \"frobnicate\"";
 
     QTest::newRow("text-to-morse from stdin")
         << QStringList{"text-to-morse", "--dictionary", dict} << QByteArray("SOS") << 0
@@ -114,9 +152,27 @@ void TestCli::commands_data()
         << QStringList{"render", "--dictionary", dict, "--wpm", "61", "--output", "x.wav"}
         << QByteArray("E") << 2 << QByteArray("") << "--wpm takes a speed of 5 to 60";
     QTest::newRow("Farnsworth faster than the characters")
-        << QStringList{"render", "--dictionary", dict, "--wpm", "20", "--farnsworth", "25",
-                       "--output", "x.wav"}
+        << QStringList{"render",       "--dictionary", dict,       "--wpm", "20",
+                       "--farnsworth", "25",           "--output", "x.wav"}
         << QByteArray("E") << 2 << QByteArray("") << "--farnsworth takes an overall speed";
+    QTest::newRow("render with --wpm given empty")
+        << QStringList{"render", "--dictionary", dict, "--wpm", "", "--output", "x.wav"}
+        << QByteArray("E") << 2 << QByteArray("") << "--wpm takes a speed of 5 to 60";
+    QTest::newRow("render --morse of plain text: nothing to render")
+        << QStringList{"render", "--dictionary", dict, "--morse", "--output", "x.wav"}
+        << QByteArray("SOS") << 2 << QByteArray("")
+        << "nothing to render: the input holds no dots or dashes";
+    QTest::newRow("render --morse of nothing")
+        << QStringList{"render", "--dictionary", dict, "--morse", "--output", "x.wav"}
+        << QByteArray() << 2 << QByteArray("") << "nothing to render";
+    QTest::newRow("render of text the dictionary lacks")
+        << QStringList{"render", "--dictionary", dict, "--output", "x.wav"}
+        << QByteArray("\xc2\xa7 \xc2\xa7") << 2 << QByteArray("")
+        << "nothing to render: no character of the input is in the dictionary";
+    QTest::newRow("render with a volume out of range")
+        << QStringList{"render", "--dictionary", dict, "--parameters", "5=101", "--output", "x.wav"}
+        << QByteArray("E") << 2 << QByteArray("")
+        << "--parameters item 1 (\"5=101\"): row 5 takes a whole number from 0 to 100";
     QTest::newRow("Farnsworth without --wpm")
         << QStringList{"render", "--dictionary", dict, "--farnsworth", "10", "--output", "x.wav"}
         << QByteArray("E") << 2 << QByteArray("") << "--farnsworth takes an overall speed";
@@ -137,15 +193,32 @@ void TestCli::commands_data()
     QTest::newRow("decode-timings: the default rows are too slow for a fast hand")
         << QStringList{"decode-timings", "--dictionary", dict} << anFast << 0 << QByteArray("\n")
         << "";
+    QTest::newRow("decode-timings from standard input named -")
+        << QStringList{"decode-timings", "--dictionary", dict, "-"} << an << 0
+        << QByteArray("AN T \n") << "";
     QTest::newRow("decode-timings: a length that is not a number")
         << QStringList{"decode-timings", "--dictionary", dict} << QByteArray("60 -60x 180") << 2
-        << QByteArray("") << "item 2 (\"-60x\") is not a key-down (positive) or key-up";
+        << QByteArray("\n") << "item 2 (\"-60x\") is not a key-down (positive) or key-up";
     QTest::newRow("decode-timings: a length of zero")
         << QStringList{"decode-timings", "--dictionary", dict} << QByteArray("0") << 2
-        << QByteArray("") << "item 1 (\"0\")";
+        << QByteArray("\n") << "item 1 (\"0\")";
     QTest::newRow("decode-timings: a length over a day")
         << QStringList{"decode-timings", "--dictionary", dict} << QByteArray("60 -86400001") << 2
-        << QByteArray("") << "item 2";
+        << QByteArray("\n") << "item 2";
+    QTest::newRow("decode-timings: a bad length keeps the text decoded before it")
+        << QStringList{"decode-timings", "--dictionary", dict, "--parameters", "18=1&19=20"}
+        << anFast + " 12x 60" << 2 << QByteArray("AN T \n") << "item 10 (\"12x\")";
+    // The window skips or falls back from such items silently; a tool says which is wrong.
+    const QList<std::pair<const char *, const char *>> badItems = {
+        {"garbage", "item 1 (\"garbage\") is not ROW=VALUE"},
+        {"999=5", "item 1 (\"999=5\"): there is no row 999"},
+        {"18=1&19=abc", "item 2 (\"19=abc\"): row 19 takes a whole number from 5 to 60"},
+        {"19=-5", "item 1 (\"19=-5\"): row 19 takes a whole number from 5 to 60"},
+        {"19=100000", "item 1 (\"19=100000\"): row 19 takes a whole number from 5 to 60"}};
+    for (const auto &[items, message] : badItems)
+        QTest::addRow("decode-timings --parameters %s", items)
+            << QStringList{"decode-timings", "--dictionary", dict, "--parameters", items} << anFast
+            << 2 << QByteArray("") << QString::fromUtf8(message);
     QTest::newRow("decode-timings without --dictionary")
         << QStringList{"decode-timings"} << anFast << 2 << QByteArray("")
         << "--dictionary FILE is required";
@@ -162,6 +235,9 @@ void TestCli::commands_data()
     QTest::newRow("decode of a recording that does not exist")
         << QStringList{"decode", "--dictionary", dict, missing} << QByteArray() << 2
         << QByteArray("") << "cannot open";
+    QTest::newRow("decode of standard input that is not a WAV file")
+        << QStringList{"decode", "--dictionary", dict, "-"} << QByteArray("CQ CQ") << 2
+        << QByteArray("") << "standard input: not a WAV file";
     QTest::newRow("decode with an unknown option")
         << QStringList{"decode", "--dictionary", dict, "--fast", "x.wav"} << QByteArray() << 2
         << QByteArray("") << "unexpected argument \"--fast\"";
@@ -204,11 +280,11 @@ void TestCli::renderWritesTheTimingOfItsParameters()
     const QString fast = dir.filePath(QStringLiteral("fast.wav"));
     QCOMPARE(runCli({"render", "--dictionary", Dictionary, "--output", slow}, "EE").status, 0);
     // Row 11 is the dot time: a fifth of the default makes the same text five times shorter.
-    QCOMPARE(runCli({"render", "--dictionary", Dictionary, "--parameters", "11=100", "--output",
-                     fast},
-                    "EE")
-                 .status,
-             0);
+    QCOMPARE(
+        runCli({"render", "--dictionary", Dictionary, "--parameters", "11=100", "--output", fast},
+               "EE")
+            .status,
+        0);
     QFile slowFile(slow), fastFile(fast);
     QVERIFY(slowFile.open(QIODevice::ReadOnly) && fastFile.open(QIODevice::ReadOnly));
     const QByteArray slowData = wavData(slowFile.readAll());
@@ -221,8 +297,8 @@ void TestCli::renderWritesTheTimingOfItsParameters()
     const QString dash = dir.filePath(QStringLiteral("dash.wav"));
     QCOMPARE(runCli({"render", "--dictionary", Dictionary, "--morse", "--output", dot}, ".").status,
              0);
-    QCOMPARE(runCli({"render", "--dictionary", Dictionary, "--morse", "--output", dash}, "-").status,
-             0);
+    QCOMPARE(
+        runCli({"render", "--dictionary", Dictionary, "--morse", "--output", dash}, "-").status, 0);
     QFile dotFile(dot), dashFile(dash);
     QVERIFY(dotFile.open(QIODevice::ReadOnly) && dashFile.open(QIODevice::ReadOnly));
     QCOMPARE(wavData(dashFile.readAll()).size() - wavData(dotFile.readAll()).size(), 11025);
@@ -236,10 +312,10 @@ void TestCli::renderAtAStandardSpeed()
     QTemporaryDir dir;
     const QString standard = dir.filePath(QStringLiteral("standard.wav"));
     const QString farnsworth = dir.filePath(QStringLiteral("farnsworth.wav"));
-    QCOMPARE(runCli({"render", "--dictionary", Dictionary, "--wpm", "20", "--output", standard},
-                    "EE")
-                 .status,
-             0);
+    QCOMPARE(
+        runCli({"render", "--dictionary", Dictionary, "--wpm", "20", "--output", standard}, "EE")
+            .status,
+        0);
     QCOMPARE(runCli({"render", "--dictionary", Dictionary, "--wpm", "20", "--farnsworth", "10",
                      "--output", farnsworth},
                     "EE")
@@ -346,6 +422,101 @@ void TestCli::decodeRefusesWhatItCannotRead()
     QCOMPARE(run.status, 2);
     QCOMPARE(run.out, QByteArray());
     QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+}
+
+void TestCli::decodeReadsWhatIsThere_data()
+{
+    // Streams whose writer could not know the length, recordings never closed, files cut
+    // short and a carrier: whatever sound there is decodes, and the status says whether the
+    // file was whole. `path` "-" and "/dev/stdin" read standard input, a real pipe here;
+    // without one the bytes are a file.
+    QTest::addColumn<QByteArray>("wav");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message"); // expected in standard error
+    const QByteArray text = "CQ CQ DE KEYWREN K";
+    const QByteArray wav = recording(text);
+    const QString summary = QStringLiteral("14 characters");
+    QTest::newRow("pipe (-), data size 0x7FFFF000 as sox writes it")
+        << withDataSize(wav, 0x7FFFF000) << "-" << text << 0 << summary;
+    QTest::newRow("pipe (/dev/stdin), data size 0x7FFFF000")
+        << withDataSize(wav, 0x7FFFF000) << "/dev/stdin" << text << 0 << summary;
+    QTest::newRow("pipe, data size 0") << withDataSize(wav, 0) << "-" << text << 0 << summary;
+    QTest::newRow("pipe, data size 0xFFFFFFFF")
+        << withDataSize(wav, 0xFFFFFFFF) << "-" << text << 0 << summary;
+    QTest::newRow("file whose data size was never filled in: decoded, with a warning")
+        << withDataSize(wav, 0) << "" << text << 0
+        << "warning: in.wav: the size of the data chunk (0 bytes) was never filled in";
+    // The header claims a second more than there is, after the whole text.
+    const QByteArray cut = withDataSize(wav, quint32(wav.size() - 46 + 11025));
+    QTest::newRow("file cut short: its text, then the error")
+        << cut << "" << text << 2 << "in.wav: truncated WAV file";
+    QTest::newRow("pipe cut short: its text, then the error")
+        << cut << "-" << text << 2 << "standard input: truncated WAV file";
+    QTest::newRow("steady carrier: no text")
+        << MakeToneImage(QStringLiteral("700"), QStringLiteral("60"), 10000) << "" << QByteArray()
+        << 0 << "pitch 700 Hz, carrier, no keying, 0 characters";
+}
+
+void TestCli::decodeReadsWhatIsThere()
+{
+    QFETCH(QByteArray, wav);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, out);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QVERIFY(wav.startsWith("RIFF"));
+    QTemporaryDir dir;
+    Run run;
+    if (path.isEmpty()) {
+        QFile file(dir.filePath(QStringLiteral("in.wav")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size());
+        file.close();
+        run = runCli({"decode", "--dictionary", Dictionary, QStringLiteral("in.wav")}, {},
+                     dir.path());
+    } else {
+        run = runCli({"decode", "--dictionary", Dictionary, path}, wav);
+    }
+    QCOMPARE(run.out, out);
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+}
+
+void TestCli::everyCommandHasHelp()
+{
+    // The general help lists the commands; each answers --help and "help COMMAND" alike with
+    // its usage, what it does, its options and an example, in lines a terminal of 80 columns
+    // shows whole, in words rather than row numbers.
+    const Run general = runCli({"--help"});
+    QCOMPARE(general.status, 0);
+    QStringList names;
+    const QStringList lines = QString::fromUtf8(general.out).split(u'\n');
+    for (qsizetype i = lines.indexOf(QStringLiteral("Commands:")) + 1; i > 0 && i < lines.size();
+         ++i)
+        if (!lines[i].isEmpty())
+            names << lines[i].section(u' ', 2, 2);
+    QCOMPARE(names.size(), 6);
+    auto check = [](const QString &name, const QByteArray &help) {
+        for (const QString &line : QString::fromUtf8(help).split(u'\n'))
+            QVERIFY2(line.size() <= 80, qPrintable(name + QStringLiteral(": ") + line));
+        QVERIFY2(!QRegularExpression(QStringLiteral("\\brows? [0-9]"))
+                      .match(QString::fromUtf8(help))
+                      .hasMatch(),
+                 help.constData());
+    };
+    check(QStringLiteral("--help"), general.out);
+    for (const QString &name : names) {
+        const Run help = runCli({name, "--help"});
+        QCOMPARE(help.status, 0);
+        QCOMPARE(help.err, QByteArray());
+        QVERIFY2(help.out.startsWith(("Usage: keywren-cli " + name + " ").toUtf8()),
+                 help.out.constData());
+        const QByteArray example = help.out.mid(help.out.indexOf("\nExample:\n"));
+        QVERIFY2(example.contains(("keywren-cli " + name + " ").toUtf8()), help.out.constData());
+        check(name, help.out);
+        QCOMPARE(runCli({"help", name}).out, help.out);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <numbers>
 
+Q_DECLARE_METATYPE(MorseListener::Decisions)
+
 namespace {
 
 TMorseCodesArray dictionary()
@@ -148,6 +150,8 @@ private slots:
     void elementByElement();
     void codeOutsideTheDictionaryIsTheUnknownSymbol();
     void noiseAloneGivesNoText();
+    void steadyCarrierIsNoMorse_data();
+    void steadyCarrierIsNoMorse();
     void statusShowsWhatWasHeard();
 };
 
@@ -245,6 +249,49 @@ void TestListenDecoder::noiseAloneGivesNoText()
     const Decoded d = decode(encoded(noise, 8000, WavEncoding::Int16), dictionary());
     QCOMPARE(d.text, QByteArray());
     QCOMPARE(d.status.characters, 0);
+}
+
+void TestListenDecoder::steadyCarrierIsNoMorse_data()
+{
+    // A tone that never stops is a carrier (a transmitter tuning up, a heterodyne), not a
+    // run of dashes: it gives no characters, however it is decided, and the Morse around it
+    // still decodes.
+    QTest::addColumn<QByteArray>("wav");
+    QTest::addColumn<MorseListener::Decisions>("decisions");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<double>("carrierSeconds");
+    using D = MorseListener::Decisions;
+    const QList<PlaybackSegment> carrier{{PlaybackSegment::Dot, 10000}};
+    const QByteArray clean = rendered(carrier, 700);
+    QTest::newRow("10 s of carrier") << clean << D::Characters << QByteArray() << 10.0;
+    QTest::newRow("10 s of carrier, element by element")
+        << clean << D::Elements << QByteArray() << 10.0;
+    QTest::newRow("10 s of carrier at 0 dB")
+        << encoded(synthesized(carrier, Sound{8000, 700, 0, 0, 5, 0}), 8000, WavEncoding::Int16)
+        << D::Characters << QByteArray() << 10.0;
+    QList<PlaybackSegment> around = carrier;
+    around << PlaybackSegment{PlaybackSegment::Silence, 3000} << rhythm("PARIS PARIS", 20)
+           << PlaybackSegment{PlaybackSegment::Silence, 1000} << carrier;
+    const QByteArray aroundWav = encoded(synthesized(around, Sound{}), 8000, WavEncoding::Int16);
+    QTest::newRow("Morse between two carriers")
+        << aroundWav << D::Characters << QByteArray("PARIS PARIS") << 20.0;
+    QList<PlaybackSegment> after = rhythm("PARIS PARIS", 20);
+    after << PlaybackSegment{PlaybackSegment::Silence, 1000} << carrier;
+    QTest::newRow("Morse, then a carrier, element by element")
+        << encoded(synthesized(after, Sound{}), 8000, WavEncoding::Int16) << D::Elements
+        << QByteArray("PARIS PARIS") << 10.0;
+}
+
+void TestListenDecoder::steadyCarrierIsNoMorse()
+{
+    QFETCH(QByteArray, wav);
+    QFETCH(MorseListener::Decisions, decisions);
+    QFETCH(QByteArray, text);
+    QFETCH(double, carrierSeconds);
+    const Decoded d = decode(wav, dictionary(), decisions);
+    QCOMPARE(d.text, text);
+    QVERIFY2(std::abs(d.status.carrierSeconds - carrierSeconds) < 0.5,
+             qPrintable(QString::number(d.status.carrierSeconds)));
 }
 
 void TestListenDecoder::statusShowsWhatWasHeard()

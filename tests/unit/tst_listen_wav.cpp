@@ -1,6 +1,7 @@
 // Reading WAV files for decoding: every encoding the writer makes comes back as the same mono
-// samples, odd chunks are stepped over, and what cannot be decoded is refused with a message
-// that says what was found.
+// samples, odd chunks are stepped over, a file cut short gives what it holds, a size left open
+// reads to the end, and what cannot be decoded is refused with a message that says what was
+// found.
 #include "listen/WavReader.h"
 #include "listen/WavWriter.h"
 
@@ -65,31 +66,47 @@ QByteArray riff(const QByteArray &chunks)
     return "RIFF" + le(quint32(4 + chunks.size()), 4) + "WAVE" + chunks;
 }
 
-// All the samples a reader gives, read a few frames at a time; empty after an error.
-std::vector<float> readAll(const QByteArray &file, QString *error = nullptr,
-                           bool sequential = false)
+struct Read
+{
+    std::vector<float> samples; // all that came before an error
+    QString error;
+    QString warning;
+};
+
+// All the samples a reader gives, read a few frames at a time, from a buffer or (sequential) a
+// device that can only be read front to back.
+Read readAll(const QByteArray &file, bool sequential = false)
 {
     QBuffer buffer;
     buffer.setData(file);
     buffer.open(QIODevice::ReadOnly);
     Pipe pipe(file);
     WavReader reader(sequential ? static_cast<QIODevice *>(&pipe) : &buffer);
-    std::vector<float> samples;
+    Read out;
     if (!reader.open()) {
-        if (error)
-            *error = reader.errorString();
-        return {};
+        out.error = reader.errorString();
+        return out;
     }
+    out.warning = reader.warning();
     float block[7];
     for (qsizetype n; (n = reader.read(block, 7)) != 0;) {
         if (n < 0) {
-            if (error)
-                *error = reader.errorString();
-            return {};
+            out.error = reader.errorString();
+            break;
         }
-        samples.insert(samples.end(), block, block + n);
+        out.samples.insert(out.samples.end(), block, block + n);
     }
-    return samples;
+    return out;
+}
+
+// A 16-bit mono file of `count` samples whose data chunk gives `dataSize` as its size.
+QByteArray withDataSize(int count, quint32 dataSize)
+{
+    QByteArray file =
+        EncodeWav(WavFormat{8000, 1, WavEncoding::Int16}, std::vector<float>(count, 0.25f));
+    const qsizetype data = file.indexOf("data");
+    file.replace(data + 4, 4, le(dataSize, 4));
+    return file;
 }
 
 } // namespace
@@ -105,7 +122,10 @@ private slots:
     void extensibleFormatIsRead();
     void refused_data();
     void refused();
-    void sequentialDeviceReportsTruncationAtTheEnd();
+    void cutShortGivesItsSamplesThenTheError_data();
+    void cutShortGivesItsSamplesThenTheError();
+    void sizeLeftOpenMeansToTheEnd_data();
+    void sizeLeftOpenMeansToTheEnd();
 };
 
 void TestListenWav::encodingsRoundTrip_data()
@@ -146,7 +166,7 @@ void TestListenWav::encodingsRoundTrip()
     QCOMPARE(reader.frameCount(), qint64(samples.size()));
     device.close();
 
-    const std::vector<float> back = readAll(EncodeWav(format, samples));
+    const std::vector<float> back = readAll(EncodeWav(format, samples)).samples;
     QCOMPARE(back.size(), samples.size());
     for (size_t i = 0; i < samples.size(); ++i)
         QVERIFY2(std::abs(back[i] - samples[i]) <= tolerance,
@@ -160,7 +180,7 @@ void TestListenWav::stereoIsMixedDown()
 {
     WavFormat format{8000, 2, WavEncoding::Int16};
     const std::vector<float> left_right{0.5f, 0.25f, -0.5f, 0.5f, 0.0f, -1.0f};
-    const std::vector<float> mono = readAll(EncodeWav(format, left_right));
+    const std::vector<float> mono = readAll(EncodeWav(format, left_right)).samples;
     QCOMPARE(mono.size(), size_t(3));
     QCOMPARE(mono[0], 0.375f);
     QCOMPARE(mono[1], 0.0f);
@@ -174,7 +194,7 @@ void TestListenWav::otherChunksAreSkipped()
     const QByteArray file =
         riff(chunk("LIST", QByteArray("INFOISFT\x05\0\0\0abcd", 17)) + formatChunk(1, 1, 8000, 16) +
              chunk("fact", le(2, 4)) + chunk("data", le(16384, 2) + le(quint16(-16384), 2)));
-    const std::vector<float> samples = readAll(file);
+    const std::vector<float> samples = readAll(file).samples;
     QCOMPARE(samples.size(), size_t(2));
     QCOMPARE(samples[0], 0.5f);
     QCOMPARE(samples[1], -0.5f);
@@ -190,7 +210,7 @@ void TestListenWav::extensibleFormatIsRead()
     quint32 bits;
     std::memcpy(&bits, &value, 4);
     const std::vector<float> samples =
-        readAll(riff(chunk("fmt ", body) + chunk("data", le(bits, 4))));
+        readAll(riff(chunk("fmt ", body) + chunk("data", le(bits, 4)))).samples;
     QCOMPARE(samples.size(), size_t(1));
     QCOMPARE(samples[0], -0.25f);
 }
@@ -206,11 +226,22 @@ void TestListenWav::refused_data()
     QTest::newRow("RIFF of another kind") << QByteArray("RIFF\4\0\0\0AVI ") << "not a WAV file";
     QTest::newRow("cut inside the header") << riff(fmt16).left(30) << "truncated WAV file";
     QTest::newRow("no data chunk") << riff(fmt16) << "truncated WAV file: no data chunk";
-    QTest::newRow("data chunk longer than the file")
-        << riff(fmt16 + "data" + le(1000, 4) + QByteArray(10, '\0')) << "truncated WAV file";
     QTest::newRow("data before the format")
         << riff(chunk("data", QByteArray(4, '\0'))) << "damaged WAV file";
-    QTest::newRow("ADPCM") << riff(formatChunk(2, 1, 8000, 4) + chunk("data", "")) << "encoding 2";
+    QTest::newRow("ADPCM") << riff(formatChunk(2, 1, 8000, 4) + chunk("data", ""))
+                           << "Microsoft ADPCM";
+    QTest::newRow("A-law") << riff(formatChunk(6, 1, 8000, 8) + chunk("data", "")) << "A-law";
+    QTest::newRow("mu-law") << riff(formatChunk(7, 1, 8000, 8) + chunk("data", ""))
+                            << QString::fromUtf8("\u00b5-law");
+    QTest::newRow("an encoding without a name")
+        << riff(formatChunk(0x1234, 1, 8000, 8) + chunk("data", "")) << "encoding 4660";
+    QTest::newRow("RF64, the variant for files over 4 GB")
+        << QByteArray("RF64\xff\xff\xff\xffWAVEds64")
+        << "RF64, the WAV variant for files over 4 GB";
+    QTest::newRow("big-endian WAV") << QByteArray("RIFX\0\0\0\x24WAVEfmt ", 16) << "RIFX";
+    QTest::newRow("a chunk with control characters in its id, cut off")
+        << riff(fmt16 + "mt \x10" + le(100, 4) + QByteArray(10, '\0'))
+        << "a \"mt \\x10\" chunk is cut off";
     QTest::newRow("12-bit integers")
         << riff(formatChunk(1, 1, 8000, 12) + chunk("data", "")) << "12-bit integer";
     QTest::newRow("64-bit float") << riff(formatChunk(3, 1, 8000, 64) + chunk("data", ""))
@@ -227,24 +258,68 @@ void TestListenWav::refused()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, message);
-    QString error;
-    QVERIFY(readAll(file, &error).empty());
-    QVERIFY2(error.contains(message), qPrintable(error));
+    const Read read = readAll(file);
+    QVERIFY(read.samples.empty());
+    QVERIFY2(read.error.contains(message), qPrintable(read.error));
+    // Every byte of the message can be printed.
+    for (const QChar c : read.error)
+        QVERIFY2(c.isPrint(), qPrintable(read.error));
 }
 
-void TestListenWav::sequentialDeviceReportsTruncationAtTheEnd()
+void TestListenWav::cutShortGivesItsSamplesThenTheError_data()
 {
-    // A pipe cannot tell its length up front: the samples that are there come out, then the
-    // shortfall is an error instead of a quiet end.
-    WavFormat format{8000, 1, WavEncoding::Int16};
-    QByteArray file = EncodeWav(format, std::vector<float>(100, 0.25f));
+    QTest::addColumn<bool>("sequential");
+    QTest::newRow("from a file") << false;
+    QTest::newRow("from a pipe") << true;
+}
+
+void TestListenWav::cutShortGivesItsSamplesThenTheError()
+{
+    // The header says 100 samples; 75 follow. They come out, then the shortfall is an error
+    // rather than a quiet end.
+    QFETCH(bool, sequential);
+    QByteArray file = withDataSize(100, 200);
     file.chop(50);
-    QString error;
-    QVERIFY(readAll(file, &error, true).empty());
-    QVERIFY2(error.contains(QStringLiteral("truncated WAV file")), qPrintable(error));
-    // Whole, the same device type reads to the end without complaint.
-    QCOMPARE(readAll(EncodeWav(format, std::vector<float>(100, 0.25f)), &error, true).size(),
-             size_t(100));
+    const Read read = readAll(file, sequential);
+    QCOMPARE(read.samples.size(), size_t(75));
+    QVERIFY2(read.error.contains(QStringLiteral("truncated WAV file")), qPrintable(read.error));
+    // Whole, the same device reads to the end without complaint.
+    const Read whole = readAll(withDataSize(100, 200), sequential);
+    QCOMPARE(whole.samples.size(), size_t(100));
+    QCOMPARE(whole.error, QString());
+}
+
+void TestListenWav::sizeLeftOpenMeansToTheEnd_data()
+{
+    // Writers that cannot know the length leave 0, 0xFFFFFFFF or (sox) just under 2 GiB. On a
+    // pipe that is how streams are written; in a file it means a recording that was never
+    // closed, which is read all the same, with a warning.
+    QTest::addColumn<quint32>("size");
+    QTest::addColumn<bool>("sequential");
+    QTest::addColumn<int>("follows");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("pipe, 0x7FFFF000 as sox writes it") << 0x7FFFF000u << true << 300 << false;
+    QTest::newRow("pipe, 0x7FFFEFFF (sox, 24-bit mono)") << 0x7FFFEFFFu << true << 300 << false;
+    QTest::newRow("pipe, 0") << 0u << true << 300 << false;
+    QTest::newRow("pipe, 0xFFFFFFFF") << 0xFFFFFFFFu << true << 300 << false;
+    QTest::newRow("file, 0 with samples after it") << 0u << false << 300 << true;
+    QTest::newRow("file, 0xFFFFFFFF") << 0xFFFFFFFFu << false << 300 << true;
+    QTest::newRow("file, 0x7FFFF000") << 0x7FFFF000u << false << 300 << true;
+    QTest::newRow("file, 0 and nothing after it") << 0u << false << 0 << false;
+}
+
+void TestListenWav::sizeLeftOpenMeansToTheEnd()
+{
+    QFETCH(quint32, size);
+    QFETCH(bool, sequential);
+    QFETCH(int, follows);
+    QFETCH(bool, warned);
+    const Read read = readAll(withDataSize(follows, size), sequential);
+    QCOMPARE(read.error, QString());
+    QCOMPARE(read.samples.size(), size_t(follows));
+    QCOMPARE(!read.warning.isEmpty(), warned);
+    if (warned)
+        QVERIFY2(read.warning.contains(QString::number(follows * 2)), qPrintable(read.warning));
 }
 
 QTEST_GUILESS_MAIN(TestListenWav)

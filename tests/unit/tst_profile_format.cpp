@@ -17,6 +17,8 @@ private slots:
     void splitOverrideText();
     void overrides_data();
     void overrides();
+    void overrideProblems_data();
+    void overrideProblems();
     void defaultProfileText();
 };
 
@@ -176,6 +178,61 @@ void TestProfileFormat::overrides()
         expected[rows[i]] = values[i];
     ApplyParameterOverrides(list, overrides, separators.at(0), separators.at(1));
     QCOMPARE(list, expected);
+}
+
+// The command-line tools refuse what the window skips or falls back from: the first bad item,
+// and why.
+void TestProfileFormat::overrideProblems_data()
+{
+    QTest::addColumn<QString>("overrides");
+    QTest::addColumn<QString>("problem"); // empty: every item is usable
+    QTest::newRow("frequency and volume") << "4=1000&5=80"
+                                          << "";
+    QTest::newRow("quoted text value") << "41=\"run a&b=c\"&7=#"
+                                       << "";
+    QTest::newRow("hexadecimal index and value") << "$B=$FA"
+                                                 << "";
+    QTest::newRow("speed tracking from 20 WPM") << "18=1&19=20"
+                                                << "";
+    QTest::newRow("no pair separator") << "garbage"
+                                       << "item 1 (\"garbage\") is not ROW=VALUE";
+    QTest::newRow("three pieces") << "7=#&5=1=2"
+                                  << "item 2 (\"5=1=2\") is not ROW=VALUE";
+    QTest::newRow("index not a number") << "x=1"
+                                        << "item 1 (\"x=1\"): \"x\" is not a row number";
+    QTest::newRow("the header row") << "0=x"
+                                    << "there is no row 0 (rows 1 to 52)";
+    QTest::newRow("a row beyond the table") << "999=5"
+                                            << "there is no row 999 (rows 1 to 52)";
+    QTest::newRow("an unused row") << "25=1"
+                                   << "row 25 is not used";
+    QTest::newRow("speed not a number")
+        << "19=abc"
+        << "item 1 (\"19=abc\"): row 19 takes a whole number from 5 to 60";
+    QTest::newRow("speed below 5 WPM") << "19=-5"
+                                       << "row 19 takes a whole number from 5 to 60";
+    QTest::newRow("speed above 60 WPM") << "19=100000"
+                                        << "row 19 takes a whole number from 5 to 60";
+    QTest::newRow("frequency the tone images cannot hold")
+        << "4=7000"
+        << "row 4 takes a whole number from 1 to 6615";
+    QTest::newRow("dot time of 0") << "11=0"
+                                   << "row 11 takes a whole number from 1 to 86400000";
+    QTest::newRow("key code not a number") << "8=Enter"
+                                           << "row 8 takes a whole number";
+    QTest::newRow("negative autosave interval") << "21=-1"
+                                                << "row 21 takes a whole number from 0 up";
+}
+
+void TestProfileFormat::overrideProblems()
+{
+    QFETCH(QString, overrides);
+    QFETCH(QString, problem);
+    const QString found = ParameterOverrideProblem(overrides, u'&', u'=');
+    if (problem.isEmpty())
+        QCOMPARE(found, QString());
+    else
+        QVERIFY2(found.contains(problem), qPrintable(found));
 }
 
 void TestProfileFormat::defaultProfileText()

@@ -7,7 +7,10 @@
 #include "morse/FistStatistics.h"
 #include "morse/KeyingReplay.h"
 #include "morse/MorseDictionary.h"
+#include "morse/ScaleFit.h"
 #include "morse/TextDistance.h"
+
+#include <QRandomGenerator>
 
 #include <QtTest>
 
@@ -102,6 +105,8 @@ private slots:
     void wholeCharacterDecision_data();
     void wholeCharacterDecision();
     void fistFigures();
+    void scaleFitFindsTheCheapestCandidate_data();
+    void scaleFitFindsTheCheapestCandidate();
 };
 
 void TestSpeedTracking::trackedKeying_data()
@@ -370,3 +375,61 @@ void TestSpeedTracking::fistFigures()
 
 QTEST_GUILESS_MAIN(TestSpeedTracking)
 #include "tst_speed_tracking.moc"
+
+void TestSpeedTracking::scaleFitFindsTheCheapestCandidate_data()
+{
+    // Samples drawn around one or two units (log ms), a share of them wild; the classes as the
+    // unit fit (dot, dash, element gap) and the spacing fit (character and word gap, with the
+    // costs of their shares) use them.
+    QTest::addColumn<QList<double>>("units");
+    QTest::addColumn<double>("wild");
+    QTest::addColumn<bool>("spacing");
+    QTest::addColumn<double>("previous");
+    QTest::newRow("one hand, unit fit")
+        << QList<double>{std::log(60.0)} << 0.0 << false << std::log(80.0);
+    QTest::newRow("two hands, unit fit")
+        << QList<double>{std::log(40.0), std::log(150.0)} << 0.0 << false << std::log(60.0);
+    QTest::newRow("a third of the lengths wild, unit fit")
+        << QList<double>{std::log(100.0)} << 0.33 << false << std::log(100.0);
+    QTest::newRow("spacing fit") << QList<double>{std::log(3.0)} << 0.1 << true << std::log(2.5);
+}
+
+void TestSpeedTracking::scaleFitFindsTheCheapestCandidate()
+{
+    // The sweep must find what trying every candidate over every sample finds.
+    QFETCH(QList<double>, units);
+    QFETCH(double, wild);
+    QFETCH(bool, spacing);
+    QFETCH(double, previous);
+    const QList<FitClass> classes =
+        spacing
+            ? QList<FitClass>{{0, 0.2, -std::log(0.8)}, {std::log(7.0 / 3), 0.2, -std::log(0.2)}}
+            : QList<FitClass>{{0, 0.12, 0}, {std::log(3.0), 0.12, 0}, {0, 0.2, 0}};
+    QRandomGenerator random(7);
+    for (int round = 0; round < 50; ++round) {
+        QList<FitSample> samples;
+        const int count = 1 + int(random.bounded(128));
+        for (int i = 0; i < count; ++i) {
+            const double unit = units[i * units.size() / count];
+            const bool mark = spacing || random.bounded(2) == 0;
+            const int first = spacing ? 0 : mark ? 0 : 2;
+            const int kind = spacing ? int(random.bounded(2)) : mark ? int(random.bounded(2)) : 2;
+            double x = unit + classes[kind].offset + 0.15 * (random.generateDouble() - 0.5);
+            if (random.generateDouble() < wild)
+                x = unit + 4 * (random.generateDouble() - 0.5);
+            samples.append({x, std::pow(0.98, count - 1 - i), first, mark ? 2 : 1});
+        }
+        double cheapest = ScaleCost(samples, classes, previous, 0.7, previous);
+        for (const FitSample &s : samples)
+            for (int k = s.firstClass; k < s.firstClass + s.classCount; ++k)
+                cheapest = std::min(
+                    cheapest, ScaleCost(samples, classes, previous, 0.7, s.x - classes[k].offset));
+        const double found = BestScaleCandidate(samples, classes, previous, 0.7);
+        QVERIFY2(ScaleCost(samples, classes, previous, 0.7, found) <= cheapest + 1e-9,
+                 qPrintable(QStringLiteral("round %1: %2 costs %3, the cheapest %4")
+                                .arg(round)
+                                .arg(found)
+                                .arg(ScaleCost(samples, classes, previous, 0.7, found))
+                                .arg(cheapest)));
+    }
+}

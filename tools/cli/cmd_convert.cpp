@@ -15,16 +15,29 @@ int runConversion(const QStringList &args, Conversion convert)
     return 0;
 }
 
+const CliHelp::Option DictionaryOption{
+    "--dictionary FILE", "the Morse dictionary: a symbol and its code on each line, as "
+                         "Keywren.dat"};
+
 } // namespace
 
 static CliCommand textToMorse(
     "text-to-morse",
-    "text-to-morse --dictionary FILE [INPUT]   convert text (INPUT or stdin) to Morse notation, "
-    "as \"Convert Text to Morse\" does",
+    {"--dictionary FILE [INPUT]",
+     "convert text to Morse notation",
+     "Converts text (the file INPUT, or standard input without it or with -) to Morse "
+     "notation on standard output, as \"Convert Text to Morse\" does in the window: the codes "
+     "of a word one space apart, words three or four apart.",
+     {DictionaryOption},
+     "echo 'CQ DE K1ABC' | keywren-cli text-to-morse --dictionary Keywren.dat"},
     [](const QStringList &args) -> int { return runConversion(args, &TextToMorse); });
 
 static CliCommand morseToText(
     "morse-to-text",
-    "morse-to-text --dictionary FILE [INPUT]   convert Morse notation (INPUT or stdin) to text, "
-    "as \"Convert Morse to Text\" does",
+    {"--dictionary FILE [INPUT]",
+     "convert Morse notation to text",
+     "Converts Morse notation of dots and dashes (the file INPUT, or standard input without it "
+     "or with -) to text on standard output, as \"Convert Morse to Text\" does in the window.",
+     {DictionaryOption},
+     "echo '... --- ...' | keywren-cli morse-to-text --dictionary Keywren.dat"},
     [](const QStringList &args) -> int { return runConversion(args, &MorseToText); });

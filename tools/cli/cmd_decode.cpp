@@ -15,14 +15,6 @@
 #include <cstdio>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
-
 namespace {
 
 QString clock(double seconds)
@@ -55,6 +47,24 @@ void printProgress(double seconds, double total)
     std::fflush(stderr);
 }
 
+void printSummary(const ListenStatus &s, double averageWpm)
+{
+    QString line;
+    if (s.pitch <= 0)
+        line = QStringLiteral("no tone found, 0 characters");
+    else if (s.characters == 0 && s.carrierSeconds > 0)
+        line =
+            QStringLiteral("pitch %1 Hz, carrier, no keying, 0 characters").arg(s.pitch, 0, 'f', 0);
+    else
+        line = QStringLiteral("pitch %1 Hz, speed %2 WPM, %3 characters")
+                   .arg(s.pitch, 0, 'f', 0)
+                   .arg(averageWpm, 0, 'f', 1)
+                   .arg(s.characters);
+    if (s.characters > 0 && s.carrierSeconds >= 1)
+        line += QStringLiteral(", %1 s of carrier").arg(s.carrierSeconds, 0, 'f', 0);
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
 int runDecode(const QStringList &args)
 {
     CliDictionaryInput in;
@@ -63,7 +73,9 @@ int runDecode(const QStringList &args)
         return status;
     const QString &inputPath = in.inputPath;
     if (inputPath.isEmpty())
-        return CliFail(QStringLiteral("INPUT.wav is required"));
+        return CliFail(QStringLiteral("INPUT.wav is required (- for standard input)"));
+    const QString name =
+        inputPath == QLatin1String("-") ? QStringLiteral("standard input") : inputPath;
     const bool verbose = in.options.contains(QStringLiteral("--verbose"));
     // --elements: decisions on each element alone, as classic decoders take them (for
     // comparison).
@@ -71,12 +83,14 @@ int runDecode(const QStringList &args)
                                                    ? MorseListener::Decisions::Elements
                                                    : MorseListener::Decisions::Characters;
 
-    QFile file(inputPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return CliFail(QStringLiteral("cannot open \"%1\": %2").arg(inputPath, file.errorString()));
+    QFile file;
+    if (!CliOpenInput(inputPath, file))
+        return CliFail(QStringLiteral("cannot open \"%1\": %2").arg(name, file.errorString()));
     WavReader reader(&file);
     if (!reader.open())
-        return CliFail(QStringLiteral("%1: %2").arg(inputPath, reader.errorString()));
+        return CliFail(QStringLiteral("%1: %2").arg(name, reader.errorString()));
+    if (!reader.warning().isEmpty())
+        CliWarn(QStringLiteral("%1: %2").arg(name, reader.warning()));
 
     const double rate = reader.format().sampleRate;
     const double total = reader.frameCount() >= 0 ? reader.frameCount() / rate : 0;
@@ -84,23 +98,30 @@ int runDecode(const QStringList &args)
                            decisions);
     // Progress on a terminal; when the text goes to the same terminal it waits for the
     // end, or the progress line would write over it.
-    const bool progress = !verbose && isatty(fileno(stderr));
-    const bool holdText = progress && isatty(fileno(stdout));
+    const bool textToTerminal = CliStdoutIsTerminal();
+    const bool progress = !verbose && CliStderrIsTerminal();
+    const bool holdText = progress && textToTerminal;
     QByteArray held;
+    bool wroteText = false;
+    auto write = [&](const QByteArray &text) {
+        wroteText = wroteText || !text.isEmpty();
+        if (holdText)
+            held += text;
+        else
+            CliWrite(text);
+    };
     QElapsedTimer sinceProgress; // invalid until the first report, which comes at once
     double nextReport = 1;
+    QString readError;
     std::vector<float> block(size_t(std::max(1024.0, rate / 10))); // a tenth of a second
     for (;;) {
         const qsizetype n = reader.read(block.data(), qsizetype(block.size()));
         if (n < 0)
-            return CliFail(QStringLiteral("%1: %2").arg(inputPath, reader.errorString()));
-        if (n == 0)
+            readError = reader.errorString();
+        if (n <= 0)
             break;
         listener.push(block.data(), n);
-        if (holdText)
-            held += listener.takeText();
-        else
-            CliWrite(listener.takeText());
+        write(listener.takeText());
         const ListenStatus status = listener.status();
         if (verbose && status.seconds >= nextReport) {
             printStatus(status);
@@ -111,23 +132,37 @@ int runDecode(const QStringList &args)
             printProgress(status.seconds, total);
         }
     }
+    // What was heard is decoded and written even when the file ends in an error.
     listener.finish();
     if (progress)
         std::fputs("\r\033[K", stderr);
-    CliWrite(held + listener.takeText());
+    write(listener.takeText());
+    // On a terminal the text ends its line, so that the summary begins one of its own.
+    if (wroteText && textToTerminal)
+        write("\n");
+    CliWrite(held);
 
-    const ListenStatus status = listener.status();
-    if (status.pitch > 0)
-        std::fprintf(stderr, "pitch %.0f Hz, speed %.1f WPM, %lld characters\n", status.pitch,
-                     listener.averageWpm(), static_cast<long long>(status.characters));
-    else
-        std::fprintf(stderr, "no tone found, 0 characters\n");
+    printSummary(listener.status(), listener.averageWpm());
+    if (!readError.isEmpty())
+        return CliFail(QStringLiteral("%1: %2").arg(name, readError));
     return 0;
 }
 
 } // namespace
 
-static CliCommand cmd("decode",
-                      "decode --dictionary FILE [--verbose] [--elements] INPUT.wav   decode the "
-                      "Morse heard in a WAV file",
-                      runDecode);
+static CliCommand
+    cmd("decode",
+        {"--dictionary FILE [--verbose] [--elements] INPUT.wav",
+         "decode the Morse heard in a WAV file",
+         "Decodes the Morse heard in a WAV file (INPUT.wav, or - for standard input, so it can "
+         "come from a pipe) and writes its text to standard output: words separated by one space, "
+         "a line break at the end only on a terminal. A summary (pitch, speed, characters) goes to "
+         "standard error. The pitch, the speed and the spacing are found and followed as they "
+         "change; a steady tone without keying is a carrier and gives no text. A file cut short is "
+         "decoded as far as it goes, then reported with exit status 2.",
+         {{"--dictionary FILE", "the Morse dictionary: a symbol and its code on each line"},
+          {"--verbose", "a line a second on standard error: pitch, level, noise and speed"},
+          {"--elements", "decide each dot and dash alone, as classic decoders do (faster, and "
+                         "worse in noise)"}},
+         "sox recording.flac -t wav - | keywren-cli decode --dictionary Keywren.dat -"},
+        runDecode);

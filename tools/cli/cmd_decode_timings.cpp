@@ -5,60 +5,133 @@
 #include "morse/KeyingReplay.h"
 #include "morse/MorseDictionary.h"
 #include "settings/ParamTable.h"
-#include "settings/ProfileFormat.h"
 
+#include <QFile>
 #include <cmath>
 #include <cstdio>
 
 namespace {
 
 constexpr qint64 MaxLengthMs = 24LL * 3600 * 1000;
+// Lengths are keyed in batches of this many, and the text decoded so far written after each.
+constexpr qsizetype Batch = 4096;
 
-// Whitespace-separated non-zero whole numbers of at most a day each.
-bool parseLengths(const QByteArray &input, QList<qint64> &lengths, QString &error)
+// Reads whitespace-separated lengths a block at a time, so an input of any length takes the
+// same memory.
+class LengthReader
 {
-    const QList<QByteArray> words = input.simplified().split(' ');
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        if (words[i].isEmpty())
-            continue;
+public:
+    explicit LengthReader(QFile &file) : m_file(file) {}
+
+    // Up to Batch more lengths into `out` (emptied first); false when an item is not a
+    // length (error()) or the input cannot be read.
+    bool next(QList<qint64> &out)
+    {
+        out.clear();
+        while (out.size() < Batch && !(m_end && m_at >= m_block.size())) {
+            if (m_at >= m_block.size() && !fill())
+                return false;
+            while (out.size() < Batch && m_at < m_block.size()) {
+                const char c = m_block[m_at++];
+                if (!isSpace(c)) {
+                    m_word += c;
+                    continue;
+                }
+                if (!m_word.isEmpty() && !take(out))
+                    return false;
+            }
+            if (m_end && m_at >= m_block.size() && !m_word.isEmpty() && !take(out))
+                return false;
+        }
+        return true;
+    }
+    bool atEnd() const { return m_end && m_at >= m_block.size() && m_word.isEmpty(); }
+    QString error() const { return m_error; }
+
+private:
+    static bool isSpace(char c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    }
+
+    bool fill()
+    {
+        m_block = m_file.read(1 << 16);
+        m_at = 0;
+        if (m_block.isEmpty()) {
+            if (m_file.error() != QFileDevice::NoError) {
+                m_error = QStringLiteral("cannot read the input: %1").arg(m_file.errorString());
+                return false;
+            }
+            m_end = true;
+        }
+        return true;
+    }
+
+    // The word just read: a non-zero whole number of at most a day each way.
+    bool take(QList<qint64> &out)
+    {
+        ++m_item;
         bool ok = false;
-        const qint64 ms = words[i].toLongLong(&ok);
+        const qint64 ms = m_word.toLongLong(&ok);
         if (!ok || ms == 0 || ms > MaxLengthMs || ms < -MaxLengthMs) {
-            error = QStringLiteral("item %1 (\"%2\") is not a key-down (positive) or key-up "
-                                   "(negative) length in milliseconds of at most a day")
-                        .arg(i + 1)
-                        .arg(QString::fromUtf8(words[i].left(40)));
+            m_error = QStringLiteral("item %1 (\"%2\") is not a key-down (positive) or key-up "
+                                     "(negative) length in milliseconds of at most a day")
+                          .arg(m_item)
+                          .arg(QString::fromUtf8(m_word.left(40)));
             return false;
         }
-        lengths << ms;
+        out << ms;
+        m_word.clear();
+        return true;
     }
-    return true;
-}
+
+    QFile &m_file;
+    QByteArray m_block;
+    qsizetype m_at = 0;
+    QByteArray m_word;
+    qint64 m_item = 0;
+    bool m_end = false;
+    QString m_error;
+};
 
 int decodeTimings(const QStringList &args)
 {
     CliDictionaryInput in;
-    if (const int status = CliReadDictionaryInput(args, {QStringLiteral("--stats")},
-                                                  {QStringLiteral("--parameters")}, in))
+    if (const int status = CliReadDictionary(args, {QStringLiteral("--stats")},
+                                             {QStringLiteral("--parameters")}, in))
         return status;
-    QList<qint64> lengths;
-    QString error;
-    if (!parseLengths(in.input, lengths, error))
-        return CliFail(error);
+    QStringList values;
+    if (const int status =
+            CliParameterValues(in.options.value(QStringLiteral("--parameters")), values))
+        return status;
+    QFile file;
+    if (!CliOpenInput(in.inputPath, file))
+        return CliFail(in.inputPath.isEmpty() || in.inputPath == QLatin1String("-")
+                           ? QStringLiteral("cannot read standard input")
+                           : QStringLiteral("cannot read \"%1\"").arg(in.inputPath));
 
-    // The built-in defaults patched by the items, as "-parameters=" does it.
-    QStringList values = ParamTable::DefaultValues();
-    ProfileFormat::ApplyParameterOverrides(values, in.options.value(QStringLiteral("--parameters")),
-                                           u'&', u'=');
     ParamTable table;
     table.Refill(values);
-    const DecoderSettings settings = ReadDecoderSettings(table);
-
-    KeyingReplay replay(settings, in.dictionary);
+    KeyingReplay replay(ReadDecoderSettings(table), in.dictionary);
     replay.start();
-    replay.key(lengths);
-    replay.finish();
-    CliWrite(replay.text().toUtf8() + '\n');
+    // The text grows as the lengths are keyed: what is decided is written at once. A bad
+    // item ends the input there; what came before it is still decoded and written.
+    LengthReader reader(file);
+    QList<qint64> lengths;
+    qsizetype written = 0;
+    bool good = true;
+    while (good && !reader.atEnd()) {
+        good = reader.next(lengths);
+        replay.key(lengths);
+        if (!good || reader.atEnd())
+            replay.finish();
+        CliWrite(replay.text().mid(written).toUtf8());
+        written = replay.text().size();
+    }
+    CliWrite("\n");
+    if (!good)
+        return CliFail(reader.error());
 
     if (in.options.contains(QStringLiteral("--stats"))) {
         const FistStatistics::Figures f = replay.protocol().fistFigures();
@@ -74,8 +147,22 @@ int decodeTimings(const QStringList &args)
 
 } // namespace
 
-static CliCommand cmd("decode-timings",
-                      "decode-timings --dictionary FILE [--parameters ITEMS] [--stats] [INPUT]   "
-                      "decode key-down (positive) and key-up (negative) lengths in ms (INPUT or "
-                      "stdin) as the telegraph would; --stats adds the fist figures on stderr",
-                      decodeTimings);
+static CliCommand cmd(
+    "decode-timings",
+    {"--dictionary FILE [--parameters ITEMS] [--stats] [INPUT]",
+     "decode key-down and key-up lengths as the telegraph would",
+     "Decodes a list of key-down (positive) and key-up (negative) lengths in milliseconds, "
+     "separated by spaces or line breaks, from the file INPUT or standard input (without INPUT "
+     "or with -), exactly as the telegraph decodes a key held for those lengths, and writes the "
+     "text, ended by a line break, as it is decided. The input is read as it comes, so a list "
+     "of any length takes the same memory. An item that is not a length ends the input: the "
+     "text before it is written, then the error.",
+     {{"--dictionary FILE", "the Morse dictionary: a symbol and its code on each line"},
+      {"--parameters ITEMS", "settings as ROW=VALUE items joined by &, as the window's "
+                             "-parameters= option takes them, but an item the window would "
+                             "ignore is refused: 18=1 turns speed tracking on, 19=20 starts it "
+                             "at 20 words per minute, 11=60 sets the dot time to 60 ms"},
+      {"--stats", "the figures of the sender's fist (speed, dash/dot ratio, spreads) on "
+                  "standard error"}},
+     "keywren-cli decode-timings --dictionary Keywren.dat --parameters 18=1 keyed.txt"},
+    decodeTimings);

@@ -5,7 +5,15 @@
 #include "sound/ToneBuilder.h"
 
 static CliCommand cmd(
-    "tone", "tone --frequency TEXT --volume TEXT --length MS   write a tone image (WAV) to stdout",
+    "tone",
+    {"--frequency TEXT --volume TEXT --length MS",
+     "write one tone image (WAV) to standard output",
+     "Writes the WAV file of one tone to standard output, byte for byte as the program builds "
+     "its side tone and its dot and dash tones: 11025 samples a second, 8 bits, one channel.",
+     {{"--frequency TEXT", "the pitch in Hz (1 to 6615; any other text gives 1200)"},
+      {"--volume TEXT", "the volume in percent (0 to 100; any other text gives 60)"},
+      {"--length MS", "how long the tone lasts, in milliseconds (at most 194783)"}},
+     "keywren-cli tone --frequency 700 --volume 60 --length 500 > tone.wav"},
     [](const QStringList &args) -> int {
         QString frequency, volume, length;
         bool haveLength = false;
