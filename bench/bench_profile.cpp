@@ -37,8 +37,8 @@ int main()
     const QByteArray written = copy.toBytes();
     const double writeMs = clock.nsecsElapsed() / 1e6;
 
-    std::printf("load (parse + read the list): %.1f ms (parse %.1f, read %.1f)\n",
-                parseMs + readMs, parseMs, readMs);
+    std::printf("load (parse + read the list): %.1f ms (parse %.1f, read %.1f)\n", parseMs + readMs,
+                parseMs, readMs);
     std::printf("write the list and the file:  %.1f ms\n", writeMs);
     return values.size() == MaxParameterCount && values.last() == QStringLiteral("value 4095") &&
                    written.size() >= text.size()

@@ -65,11 +65,10 @@ double logOf(double p)
 } // namespace
 
 SequenceDecoder::SequenceDecoder(const MorseCodeTree &tree, Carriers carriers)
-    : m_tree(tree), m_readCarriers(carriers == Carriers::Read),
-      m_continue(MorseCodeTree::NodeCount), m_end(MorseCodeTree::NodeCount),
-      m_branch(MorseCodeTree::NodeCount), m_dot(Ring), m_dash(Ring), m_elementGap(Ring),
-      m_charGap(Ring), m_slots(Ring), m_prefix(Ring), m_before(Ring), m_position(Ring),
-      m_markScore(Ring), m_markStamp(Ring, -1), m_unitTone(Ring),
+    : m_readCarriers(carriers == Carriers::Read), m_continue(MorseCodeTree::NodeCount),
+      m_end(MorseCodeTree::NodeCount), m_branch(MorseCodeTree::NodeCount), m_dot(Ring),
+      m_dash(Ring), m_elementGap(Ring), m_charGap(Ring), m_slots(Ring), m_prefix(Ring),
+      m_before(Ring), m_position(Ring), m_markScore(Ring), m_markStamp(Ring, -1), m_unitTone(Ring),
       m_candidateOf(KindCount * MorseCodeTree::NodeCount),
       m_stamp(KindCount * MorseCodeTree::NodeCount, -1)
 {

@@ -143,7 +143,6 @@ private:
     Hypothesis bestEnded() const;
     const Segment *segment(qint64 index) const;
 
-    const MorseCodeTree &m_tree;
     bool m_readCarriers;
     std::vector<double> m_continue; // log-probability of another element after a node's code
     std::vector<double> m_end;      // log-probability that the character ends there

@@ -26,9 +26,8 @@ QStringList JoinLanguageSections(const QList<QStringList> &sections)
 {
     QString separator = LanguageList::Separator;
     for (qsizetype equals = 19;; ++equals) {
-        const bool taken = std::any_of(sections.begin(), sections.end(), [&](const QStringList &s) {
-            return s.contains(separator);
-        });
+        const bool taken = std::any_of(sections.begin(), sections.end(),
+                                       [&](const QStringList &s) { return s.contains(separator); });
         if (!taken)
             break;
         separator = QStringLiteral("\\\\") + QString(equals, u'=') + QStringLiteral("\\\\");

@@ -3,7 +3,8 @@
 #include <QStringList>
 
 // Numbers of the interface texts asked for by number.
-enum UIStringId : int {
+enum UIStringId : int
+{
     uiStart = 1,
     uiStop = 2,
     uiPlayingText = 3,

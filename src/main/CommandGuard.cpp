@@ -8,8 +8,8 @@
 
 void ShowErrorReport(QWidget *parent, const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, ProgramInfo::ProductName, message,
-                    QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, ProgramInfo::ProductName, message, QMessageBox::Ok,
+                    parent);
     box.setTextFormat(Qt::PlainText);
     GuardAgainstHeldKeys(&box);
     box.exec();

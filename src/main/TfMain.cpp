@@ -29,8 +29,8 @@ class TopPanel : public QWidget
 {
 public:
     using QWidget::QWidget;
-    QLabel *stretchRight = nullptr;        // right edge anchored
-    QList<QWidget *> anchoredBottom;       // bottom edge anchored
+    QLabel *stretchRight = nullptr;  // right edge anchored
+    QList<QWidget *> anchoredBottom; // bottom edge anchored
     int rightGap = 6;
     QList<int> bottomGaps;
 
@@ -202,7 +202,8 @@ void TfMain::createControls()
 
     tAutoSaveFile = new QTimer(this);
     tAutoSaveFile->setObjectName(QStringLiteral("tAutoSaveFile"));
-    connect(tAutoSaveFile, &QTimer::timeout, this, [this] { RunGuarded(this, [this] { tAutoSaveFileTimer(); }); });
+    connect(tAutoSaveFile, &QTimer::timeout, this,
+            [this] { RunGuarded(this, [this] { tAutoSaveFileTimer(); }); });
 }
 
 void TfMain::createMenu()
@@ -212,8 +213,8 @@ void TfMain::createMenu()
     miMainMenu = mm->addMenu(QStringLiteral("Menu"));
     miMainMenu->setObjectName(QStringLiteral("miMainMenu"));
 
-    auto item = [this](QMenu *parent, const char *name, const QString &caption, void (TfMain::*handler)(),
-                       QKeySequence shortcut = {}, bool visible = true) {
+    auto item = [this](QMenu *parent, const char *name, const QString &caption,
+                       void (TfMain::*handler)(), QKeySequence shortcut = {}, bool visible = true) {
         QAction *a = parent->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
         a->setVisible(visible);
@@ -222,7 +223,8 @@ void TfMain::createMenu()
             a->setShortcutContext(Qt::ApplicationShortcut);
         }
         if (handler)
-            connect(a, &QAction::triggered, this, [this, handler] { RunGuarded(this, [this, handler] { (this->*handler)(); }); });
+            connect(a, &QAction::triggered, this,
+                    [this, handler] { RunGuarded(this, [this, handler] { (this->*handler)(); }); });
         return a;
     };
     auto submenu = [](QMenu *parent, const char *name, const QString &caption) {
@@ -239,7 +241,8 @@ void TfMain::createMenu()
 
     QMenu *root = miMainMenu;
     miAbout = item(root, "miAbout", QStringLiteral("About"), &TfMain::miAboutClick, Qt::Key_F1);
-    miCheckUpdate = item(root, "miCheckUpdate", QStringLiteral("Check Update"), &TfMain::miCheckUpdateClick);
+    miCheckUpdate =
+        item(root, "miCheckUpdate", QStringLiteral("Check Update"), &TfMain::miCheckUpdateClick);
     miBreak = separator(root, "miBreak");
     miStart = item(root, "miStart", QStringLiteral("Start"), &TfMain::miStartClick, Qt::Key_F2);
     miExtra = submenu(root, "miExtra", QStringLiteral("Extra"));
@@ -247,35 +250,46 @@ void TfMain::createMenu()
                              &TfMain::miPlayTextAsMorseClick, {}, false);
     miPlayMorseAsMorse = item(miExtra, "miPlayMorseAsMorse", QStringLiteral("Play Morse as Morse"),
                               &TfMain::miPlayMorseAsMorseClick, {}, false);
-    miConvertTextToMorse = item(miExtra, "miConvertTextToMorse", QStringLiteral("Convert Text to Morse"),
-                                &TfMain::miConvertTextToMorseClick);
-    miConvertMorseToText = item(miExtra, "miConvertMorseToText", QStringLiteral("Convert Morse to Text"),
-                                &TfMain::miConvertMorseToTextClick);
+    miConvertTextToMorse =
+        item(miExtra, "miConvertTextToMorse", QStringLiteral("Convert Text to Morse"),
+             &TfMain::miConvertTextToMorseClick);
+    miConvertMorseToText =
+        item(miExtra, "miConvertMorseToText", QStringLiteral("Convert Morse to Text"),
+             &TfMain::miConvertMorseToTextClick);
     miBreak2 = separator(root, "miBreak2");
     miSettings = submenu(root, "miSettings", QStringLiteral("Settings"));
-    miShowSettingsForm = item(miSettings, "miShowSettingsForm", QStringLiteral("Show Settings Form"),
-                              &TfMain::miShowSettingsFormClick, Qt::Key_F3);
+    miShowSettingsForm =
+        item(miSettings, "miShowSettingsForm", QStringLiteral("Show Settings Form"),
+             &TfMain::miShowSettingsFormClick, Qt::Key_F3);
     miShowSettingsForm->setCheckable(true);
     miSetCurrentProfile = item(miSettings, "miSetCurrentProfile", QStringLiteral("Set Current"),
                                &TfMain::miSetCurrentProfileClick);
-    miLoadProfile = item(miSettings, "miLoadProfile", QStringLiteral("Load Profile"), &TfMain::miLoadProfileClick);
-    miSaveProfile = item(miSettings, "miSaveProfile", QStringLiteral("Save Profile"), &TfMain::miSaveProfileClick);
-    miLoadSettingsOnly = item(miSettings, "miLoadSettingsOnly", QStringLiteral("Load Settings Only"),
-                              &TfMain::miLoadSettingsOnlyClick, {}, false);
-    miResetSettingsOnly = item(miSettings, "miResetSettingsOnly", QStringLiteral("Reset Settings Only"),
-                               &TfMain::miResetSettingsOnlyClick, {}, false);
-    miResetProfile = item(miSettings, "miResetProfile", QStringLiteral("Reset Profile"), &TfMain::miResetProfileClick);
+    miLoadProfile = item(miSettings, "miLoadProfile", QStringLiteral("Load Profile"),
+                         &TfMain::miLoadProfileClick);
+    miSaveProfile = item(miSettings, "miSaveProfile", QStringLiteral("Save Profile"),
+                         &TfMain::miSaveProfileClick);
+    miLoadSettingsOnly =
+        item(miSettings, "miLoadSettingsOnly", QStringLiteral("Load Settings Only"),
+             &TfMain::miLoadSettingsOnlyClick, {}, false);
+    miResetSettingsOnly =
+        item(miSettings, "miResetSettingsOnly", QStringLiteral("Reset Settings Only"),
+             &TfMain::miResetSettingsOnlyClick, {}, false);
+    miResetProfile = item(miSettings, "miResetProfile", QStringLiteral("Reset Profile"),
+                          &TfMain::miResetProfileClick);
     miLocalization = submenu(root, "miLocalization", QStringLiteral("Localization"));
-    miSetLanguageFile = item(miLocalization, "miSetLanguageFile", QStringLiteral("Set Language File"),
-                             &TfMain::miSetLanguageFileClick);
-    miSetEnglish = item(miLocalization, "miSetEnglish", QStringLiteral("Set English"), &TfMain::miSetEnglishClick);
-    miSetFrench = item(miLocalization, "miSetFrench", QStringLiteral("Set French"), &TfMain::miSetFrenchClick, {},
-                       false);
-    miSetRussian = item(miLocalization, "miSetRussian", QStringLiteral("Set Russian"), &TfMain::miSetRussianClick,
-                        {}, false);
-    miDumpCurrentLanguage = item(miLocalization, "miDumpCurrentLanguage", QStringLiteral("Dump Current Language"),
-                                 &TfMain::miDumpCurrentLanguageClick, {}, false);
-    miClear = item(root, "miClear", QStringLiteral("Clear Text"), &TfMain::miClearClick, Qt::Key_F4);
+    miSetLanguageFile = item(miLocalization, "miSetLanguageFile",
+                             QStringLiteral("Set Language File"), &TfMain::miSetLanguageFileClick);
+    miSetEnglish = item(miLocalization, "miSetEnglish", QStringLiteral("Set English"),
+                        &TfMain::miSetEnglishClick);
+    miSetFrench = item(miLocalization, "miSetFrench", QStringLiteral("Set French"),
+                       &TfMain::miSetFrenchClick, {}, false);
+    miSetRussian = item(miLocalization, "miSetRussian", QStringLiteral("Set Russian"),
+                        &TfMain::miSetRussianClick, {}, false);
+    miDumpCurrentLanguage =
+        item(miLocalization, "miDumpCurrentLanguage", QStringLiteral("Dump Current Language"),
+             &TfMain::miDumpCurrentLanguageClick, {}, false);
+    miClear =
+        item(root, "miClear", QStringLiteral("Clear Text"), &TfMain::miClearClick, Qt::Key_F4);
     miBreak1 = separator(root, "miBreak1");
     miExit = item(root, "miExit", QStringLiteral("Exit"), &TfMain::miExitClick, Qt::Key_F10);
 }

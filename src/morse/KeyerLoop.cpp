@@ -89,7 +89,8 @@ void KeyerLoop::run()
             if (m_clock || next == IambicKeyer::Never) {
                 m_changed.wait(lock, due);
             } else {
-                const std::chrono::steady_clock::time_point deadline{std::chrono::nanoseconds(next)};
+                const std::chrono::steady_clock::time_point deadline{
+                    std::chrono::nanoseconds(next)};
                 m_changed.wait_until(lock, deadline, due);
             }
             if (m_stop)

@@ -10,10 +10,11 @@
 // The INI text of profiles, read and written by the program itself (QSettings would turn
 // backslashes, commas and ";" inside values into something else).
 //
-// Reading: lines are trimmed (of blanks and byte-order marks), blank lines skipped, lines starting with ";" are comments, a
-// UTF-8 byte-order mark is skipped. "[name]" opens a section; other lines are "key=value",
-// split at the first "=". Section and key names compare without regard to case. A value that
-// begins and ends with the same quote character (double or single) loses those two quotes.
+// Reading: lines are trimmed (of blanks and byte-order marks), blank lines skipped, lines starting
+// with ";" are comments, a UTF-8 byte-order mark is skipped. "[name]" opens a section; other lines
+// are "key=value", split at the first "=". Section and key names compare without regard to case. A
+// value that begins and ends with the same quote character (double or single) loses those two
+// quotes.
 //
 // Writing: each section is its "[name]" line and one "key=value" line per key, one empty line
 // between sections, CR LF after every line. An existing key is replaced in place, a new key

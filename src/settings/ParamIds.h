@@ -1,7 +1,8 @@
 #pragma once
 
 // Fixed 0-based row numbers of the parameter table.
-enum ParamId : int {
+enum ParamId : int
+{
     prmHeader = 0,
     prmLanguageFile = 1,
     prmDashKeyCode = 2,

@@ -13,7 +13,12 @@ class ParamTable : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { NumberColumn = 0, ValueColumn = 1, LabelColumn = 2 };
+    enum Column
+    {
+        NumberColumn = 0,
+        ValueColumn = 1,
+        LabelColumn = 2
+    };
 
     explicit ParamTable(QObject *parent = nullptr);
 

@@ -10,8 +10,8 @@ QString DefaultProfileFolder()
     const QString programFolder = QCoreApplication::applicationDirPath();
     if (QFileInfo(programFolder).isWritable())
         return programFolder;
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                           + QStringLiteral("/Keywren");
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                           QStringLiteral("/Keywren");
     QDir().mkpath(config);
     return config;
 }
@@ -19,5 +19,6 @@ QString DefaultProfileFolder()
 QString DefaultProfilePath()
 {
     const QFileInfo program(QCoreApplication::applicationFilePath());
-    return DefaultProfileFolder() + QDir::separator() + program.completeBaseName() + QStringLiteral(".ini");
+    return DefaultProfileFolder() + QDir::separator() + program.completeBaseName() +
+           QStringLiteral(".ini");
 }

@@ -11,5 +11,6 @@ inline const QString ProgramVersion = QStringLiteral(KEYWREN_VERSION);
 inline const QString WebAddress = QStringLiteral("https://keywren.net");
 // The update server's host; the update check builds its URL from it.
 inline const QString UpdateHost = QStringLiteral("update.keywren.net");
-inline const QString UpdateServerUrl = QStringLiteral("http://") + UpdateHost + QStringLiteral("/update.php");
+inline const QString UpdateServerUrl =
+    QStringLiteral("http://") + UpdateHost + QStringLiteral("/update.php");
 } // namespace ProgramInfo

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Arbitrary bytes, with the input's own dictionary and with the standard one.
     TMorseCodesArray own;
     own.loadFromBytes(parts[0]);
-    for (const TMorseCodesArray *dictionary : {static_cast<const TMorseCodesArray *>(&own), &international()}) {
+    for (const TMorseCodesArray *dictionary :
+         {static_cast<const TMorseCodesArray *>(&own), &international()}) {
         TextToMorse(parts[1], *dictionary);
         MorseToText(parts[1], *dictionary);
     }

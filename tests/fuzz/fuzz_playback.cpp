@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Short images only: the length is the first number modulo 2 s.
     const qint64 lengthMs = qint32(numbers[0]) % 2000;
-    const QByteArray image = MakeToneImage(QString::fromUtf8(parts[0]),
-                                           QString::fromUtf8(parts[1]), lengthMs);
+    const QByteArray image =
+        MakeToneImage(QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]), lengthMs);
     FUZZ_CHECK(image.size() == ToneHeaderSize + ToneSampleCount(lengthMs));
     FUZZ_CHECK(image.startsWith(ToneWavHeader(ToneSampleCount(lengthMs))));
 

@@ -32,9 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     int offered = 0;
     try {
-        ClaimAutoSaveName(pattern, picture, now, [&offered](const QString &) {
-            return ++offered == 3;
-        });
+        ClaimAutoSaveName(pattern, picture, now,
+                          [&offered](const QString &) { return ++offered == 3; });
     } catch (const KeywrenError &) {
         FUZZ_CHECK(false); // the third name is free
     }

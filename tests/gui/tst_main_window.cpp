@@ -112,17 +112,25 @@ void TestMainWindow::menuTree()
     auto walk = [](QMenu *menu) {
         QList<Item> items;
         for (QAction *a : menu->actions())
-            items.append({a->isSeparator() ? QStringLiteral("-") : a->text(), a->shortcut(), a->isVisible()});
+            items.append({a->isSeparator() ? QStringLiteral("-") : a->text(), a->shortcut(),
+                          a->isVisible()});
         return items;
     };
     QCOMPARE(m_main->menuBar()->actions().size(), 1);
     QCOMPARE(m_main->miMainMenu->title(), QStringLiteral("Menu"));
     const QList<Item> top = walk(m_main->miMainMenu);
     const QList<Item> expectedTop = {
-        {"About", Qt::Key_F1, true},      {"Check Update", {}, true},   {"-", {}, true},
-        {"Start", Qt::Key_F2, true},      {"Extra", {}, true},          {"-", {}, true},
-        {"Settings", {}, true},           {"Localization", {}, true},   {"Clear Text", Qt::Key_F4, true},
-        {"-", {}, true},                  {"Exit", Qt::Key_F10, true},
+        {"About", Qt::Key_F1, true},
+        {"Check Update", {}, true},
+        {"-", {}, true},
+        {"Start", Qt::Key_F2, true},
+        {"Extra", {}, true},
+        {"-", {}, true},
+        {"Settings", {}, true},
+        {"Localization", {}, true},
+        {"Clear Text", Qt::Key_F4, true},
+        {"-", {}, true},
+        {"Exit", Qt::Key_F10, true},
     };
     QCOMPARE(top.size(), expectedTop.size());
     for (int i = 0; i < top.size(); ++i) {
@@ -131,8 +139,8 @@ void TestMainWindow::menuTree()
         QCOMPARE(top[i].visible, expectedTop[i].visible);
     }
     const QList<Item> extra = walk(m_main->miExtra);
-    const QStringList extraCaptions = {"Play Text as Morse", "Play Morse as Morse", "Convert Text to Morse",
-                                       "Convert Morse to Text"};
+    const QStringList extraCaptions = {"Play Text as Morse", "Play Morse as Morse",
+                                       "Convert Text to Morse", "Convert Morse to Text"};
     const QList<bool> extraVisible = {false, false, true, true};
     QCOMPARE(extra.size(), 4);
     for (int i = 0; i < 4; ++i) {
@@ -141,8 +149,9 @@ void TestMainWindow::menuTree()
         QVERIFY(extra[i].shortcut.isEmpty());
     }
     const QList<Item> settings = walk(m_main->miSettings);
-    const QStringList settingsCaptions = {"Show Settings Form", "Set Current",        "Load Profile",  "Save Profile",
-                                          "Load Settings Only", "Reset Settings Only", "Reset Profile"};
+    const QStringList settingsCaptions = {
+        "Show Settings Form", "Set Current",         "Load Profile", "Save Profile",
+        "Load Settings Only", "Reset Settings Only", "Reset Profile"};
     const QList<bool> settingsVisible = {true, true, true, true, false, false, true};
     QCOMPARE(settings.size(), 7);
     for (int i = 0; i < 7; ++i) {
@@ -151,8 +160,8 @@ void TestMainWindow::menuTree()
     }
     QCOMPARE(settings[0].shortcut, QKeySequence(Qt::Key_F3));
     const QList<Item> loc = walk(m_main->miLocalization);
-    const QStringList locCaptions = {"Set Language File", "Set English", "Set French", "Set Russian",
-                                     "Dump Current Language"};
+    const QStringList locCaptions = {"Set Language File", "Set English", "Set French",
+                                     "Set Russian", "Dump Current Language"};
     const QList<bool> locVisible = {true, true, false, false, false};
     QCOMPARE(loc.size(), 5);
     for (int i = 0; i < 5; ++i) {

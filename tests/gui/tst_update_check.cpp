@@ -324,7 +324,8 @@ void TestUpdateCheck::aboutBoxStatus()
     QCOMPARE(m_about->mDescription->toPlainText().count(QStringLiteral("UPDATES:")), 1);
     QVERIFY(m_about->mDescription->toPlainText().startsWith(TfmAbout::DescriptionText));
     QCOMPARE(m_about->windowTitle(), QStringLiteral("Keywren About"));
-    QCOMPARE(m_about->lProductVersion->text(), QStringLiteral("Keywren v") + QStringLiteral(KEYWREN_VERSION));
+    QCOMPARE(m_about->lProductVersion->text(),
+             QStringLiteral("Keywren v") + QStringLiteral(KEYWREN_VERSION));
 }
 
 void TestUpdateCheck::queryIsOneHttp11GetWithBusyCursor()
@@ -390,7 +391,8 @@ void TestUpdateCheck::newerFillDropsOlderQuery()
     QTest::qWait(200);
     QCOMPARE(shown.size(), 1);
     QCOMPARE(m_about->mDescription->toPlainText().count(QStringLiteral("UPDATES:")), 1);
-    QCOMPARE(lines(m_about->mDescription).constLast(), QStringLiteral("New version: 1.25.0 is available"));
+    QCOMPARE(lines(m_about->mDescription).constLast(),
+             QStringLiteral("New version: 1.25.0 is available"));
 
     // Filled again after an answer: the memo starts afresh.
     m_server->reply(200, "latest");

@@ -14,7 +14,6 @@
 #include <mutex>
 #include <thread>
 
-
 namespace {
 
 using Clock = std::chrono::steady_clock;

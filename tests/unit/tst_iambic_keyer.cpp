@@ -61,9 +61,8 @@ void TestIambicKeyer::keying_data()
         *row("single dash") << b << 60 << QStringList{"0 dash down", "10 dash up"} << "-0-180";
         *row("held dot repeats until released")
             << b << 60 << QStringList{"0 dot down", "250 dot up"} << ".0-60 .120-180 .240-300";
-        *row("held dash repeats")
-            << b << 60 << QStringList{"0 dash down", "500 dash up"}
-            << "-0-180 -240-420 -480-660";
+        *row("held dash repeats") << b << 60 << QStringList{"0 dash down", "500 dash up"}
+                                  << "-0-180 -240-420 -480-660";
         *row("dash tapped during a dot is remembered")
             << b << 60 << QStringList{"0 dot down", "20 dash down", "30 dot up", "40 dash up"}
             << ".0-60 -120-300";
@@ -96,10 +95,10 @@ void TestIambicKeyer::keying_data()
     }
     // A long squeeze alternates; released during the fourth element (a dash).
     const QStringList longSqueeze{"0 dot down", "10 dash down", "500 dot up", "500 dash up"};
-    QTest::newRow("long squeeze, mode A") << false << 60 << longSqueeze
-                                          << ".0-60 -120-300 .360-420 -480-660";
-    QTest::newRow("long squeeze, mode B") << true << 60 << longSqueeze
-                                          << ".0-60 -120-300 .360-420 -480-660 .720-780";
+    QTest::newRow("long squeeze, mode A")
+        << false << 60 << longSqueeze << ".0-60 -120-300 .360-420 -480-660";
+    QTest::newRow("long squeeze, mode B")
+        << true << 60 << longSqueeze << ".0-60 -120-300 .360-420 -480-660 .720-780";
     // Released in the space after the dash: the squeeze held through the whole dash.
     const QStringList spaceRelease{"0 dot down", "10 dash down", "310 dot up", "310 dash up"};
     QTest::newRow("squeeze released in the element space, mode A")

@@ -77,7 +77,8 @@ void TestParamTable::getParamInt_data()
     QTest::newRow("dollar prefix") << int(prmAutoStart) << "$1" << 1 << "$1";
     QTest::newRow("0x prefix") << int(prmAutoStart) << "0x10" << 16 << "0x10";
     QTest::newRow("empty cell") << int(prmAutoSaveInterval) << "" << 120 << "120";
-    QTest::newRow("the sentinel itself is invalid") << int(prmDotOnTime) << "-189234554" << 500 << "500";
+    QTest::newRow("the sentinel itself is invalid")
+        << int(prmDotOnTime) << "-189234554" << 500 << "500";
     QTest::newRow("negative values pass unchecked") << int(prmDotOnTime) << "-5" << -5 << "-5";
     QTest::newRow("out of 32-bit range") << int(prmTimeMode) << "99999999999" << 0 << "0";
     QTest::newRow("keyer speed at its lower bound") << int(prmKeyerSpeed) << "5" << 5 << "5";
@@ -103,11 +104,16 @@ void TestParamTable::getParamStr_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("single space reads as default") << int(prmUnknownSymbol) << " " << "*";
-    QTest::newRow("control characters are blank") << int(prmUnknownSymbol) << "\t\r\n" << "*";
-    QTest::newRow("blanks around a value are kept") << int(prmDictionaryPath) << " my.dat " << " my.dat ";
-    QTest::newRow("empty default stays empty") << int(prmSkinPath) << "" << "";
-    QTest::newRow("value as written") << int(prmSoundFrequency) << "abc" << "abc";
+    QTest::newRow("single space reads as default") << int(prmUnknownSymbol) << " "
+                                                   << "*";
+    QTest::newRow("control characters are blank") << int(prmUnknownSymbol) << "\t\r\n"
+                                                  << "*";
+    QTest::newRow("blanks around a value are kept") << int(prmDictionaryPath) << " my.dat "
+                                                    << " my.dat ";
+    QTest::newRow("empty default stays empty") << int(prmSkinPath) << ""
+                                               << "";
+    QTest::newRow("value as written") << int(prmSoundFrequency) << "abc"
+                                      << "abc";
 }
 
 void TestParamTable::getParamStr()

@@ -1,7 +1,7 @@
 // The rhythm of playback: which tones and silences a text or a Morse notation gives.
 #include "morse/MorseDictionary.h"
-#include "settings/ParamTable.h"
 #include "settings/MorseTiming.h"
+#include "settings/ParamTable.h"
 #include "sound/PlaybackSchedule.h"
 
 #include <QtTest>

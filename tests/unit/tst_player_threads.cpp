@@ -72,8 +72,7 @@ void TestPlayerThreads::keyingAndRebuildsWhileRendering()
     // The audio thread renders the last stop and its ramp (far shorter than 8 blocks).
     const int stoppedAt = blocks.load();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (blocks.load() < stoppedAt + 8 &&
-           std::chrono::steady_clock::now() < deadline)
+    while (blocks.load() < stoppedAt + 8 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     done = true;
     audio.join();

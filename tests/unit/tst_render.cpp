@@ -128,8 +128,8 @@ void TestRender::missingImagesRenderSilence()
 void TestRender::overlongScheduleIsRefused()
 {
     // The largest dot and dash the table allows, scaled in dot units: each is about 2^62 ms.
-    const qint64 huge = ScaleByTimeMode(0, std::numeric_limits<qint32>::max(),
-                                        std::numeric_limits<qint32>::max());
+    const qint64 huge =
+        ScaleByTimeMode(0, std::numeric_limits<qint32>::max(), std::numeric_limits<qint32>::max());
     const PlaybackTimes times{huge, huge, huge, huge, huge};
     const QList<PlaybackSegment> schedule =
         BuildPlaybackSchedule("---", true, times, TMorseCodesArray());

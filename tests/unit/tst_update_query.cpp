@@ -89,8 +89,8 @@ void TestUpdateQuery::queryUsesServerConstantUnlessOverridden()
     QVERIFY(ProgramInfo::UpdateServerUrl.endsWith(QStringLiteral("/update.php")));
 
     qputenv(UpdateUrlVariable, "http://127.0.0.1:8123/check.cgi");
-    QVERIFY2(BuildUpdateQuery().startsWith(
-                 QStringLiteral("http://127.0.0.1:8123/check.cgi?n=Keywren&v=" KEYWREN_VERSION "&s=")),
+    QVERIFY2(BuildUpdateQuery().startsWith(QStringLiteral(
+                 "http://127.0.0.1:8123/check.cgi?n=Keywren&v=" KEYWREN_VERSION "&s=")),
              qPrintable(BuildUpdateQuery()));
 
     // Set but empty counts as not set.

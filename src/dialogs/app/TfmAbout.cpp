@@ -55,7 +55,7 @@ TfmAbout::TfmAbout(QWidget *parent) : QWidget(parent, Qt::Window)
     iLogo->setObjectName(QStringLiteral("iLogo"));
     iLogo->setGeometry(10, 16, 60, 60);
     iLogo->setPixmap(QPixmap(QStringLiteral(":/images/keywren.png"))
-                          .scaled(60, 60, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                         .scaled(60, 60, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
     lProductVersion = new QLabel(QStringLiteral("Software Version"), this);
     lProductVersion->setObjectName(QStringLiteral("lProductVersion"));
@@ -112,7 +112,8 @@ TfmAbout::~TfmAbout()
 
 void TfmAbout::FillAboutBox()
 {
-    lProductVersion->setText(ProgramInfo::ProductName + QStringLiteral(" v") + ProgramInfo::ProgramVersion);
+    lProductVersion->setText(ProgramInfo::ProductName + QStringLiteral(" v") +
+                             ProgramInfo::ProgramVersion);
     lRelease->setText(QStringLiteral("Release ") + ProgramInfo::ProgramVersion);
     setWindowTitle(QStringLiteral("Keywren About"));
     mDescription->setPlainText(DescriptionText);

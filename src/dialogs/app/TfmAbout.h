@@ -19,9 +19,9 @@ public:
     ~TfmAbout() override;
 
     QLabel *iLogo = nullptr;
-    QLabel *lProductVersion = nullptr; // "Keywren v1.2.3"
-    QLabel *lRelease = nullptr;        // "Release 1.2.3"
-    QLabel *lWebAddress = nullptr;     // the web page, acting as a link
+    QLabel *lProductVersion = nullptr;      // "Keywren v1.2.3"
+    QLabel *lRelease = nullptr;             // "Release 1.2.3"
+    QLabel *lWebAddress = nullptr;          // the web page, acting as a link
     QPlainTextEdit *mDescription = nullptr; // the description, then the update status
     QPushButton *bOk = nullptr;
     QLabel *lMotto = nullptr; // the line along the bottom edge

@@ -174,9 +174,7 @@ PulseAudioOutput::PulseAudioOutput(FallbackFactory fallback)
     // does not starve the stream; where that is not allowed it runs at the normal one. (Queued
     // under the lock: the running loop must not fire and free the event while it is set up.)
     pa_threaded_mainloop_once_unlocked(
-        m_loop,
-        [](pa_threaded_mainloop *, void *) { RaiseCurrentThreadPriority(); },
-        nullptr);
+        m_loop, [](pa_threaded_mainloop *, void *) { RaiseCurrentThreadPriority(); }, nullptr);
     pa_mainloop_api *api = pa_threaded_mainloop_get_api(m_loop);
     m_wakeEvent = api->io_new(api, m_wakeFd, PA_IO_EVENT_INPUT, &Callbacks::woken, this);
     m_timerEvent = api->io_new(api, m_timerFd, PA_IO_EVENT_INPUT, &Callbacks::timerExpired, this);

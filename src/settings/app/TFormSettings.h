@@ -24,7 +24,7 @@ public:
 
     // Controls.
     QWidget *Panel1 = nullptr;
-    QGroupBox *gbDefaultLabels = nullptr; // "Default labels" (hidden)
+    QGroupBox *gbDefaultLabels = nullptr;   // "Default labels" (hidden)
     QGroupBox *gbDefaultSettings = nullptr; // "Default settings" (hidden)
     QTableView *sg = nullptr;
     QMenu *miAction = nullptr;
