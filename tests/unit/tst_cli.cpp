@@ -242,6 +242,44 @@ void TestCli::commands_data()
         << QStringList{"decode", "--dictionary", dict, "--fast", "x.wav"} << QByteArray() << 2
         << QByteArray("") << "unexpected argument \"--fast\"";
 
+    const QString sent = QStringLiteral(KEYWREN_TEST_DATA "/tst_practice_sent.txt");
+    QTest::newRow("score: a wrong character in place, and the confusion")
+        << QStringList{"score", sent, "-"} << QByteArray("kmrs4 uapt kmrs\n") << 0
+        << QByteArray("accuracy 93.3%\n\n"
+                      "sent   KMRSV UAPT KMRS\n"
+                      "typed  KMRS4 UAPT KMRS\n"
+                      "           ^\n\n"
+                      "V heard as 4: 1 time\n")
+        << "";
+    QTest::newRow("score: copied right, blanks and case aside")
+        << QStringList{"score", sent, "-"} << QByteArray("  KMRSV\tuapt\n\nKMRS") << 0
+        << QByteArray("accuracy 100.0%\n") << "";
+    QTest::newRow("score: the text sent from standard input, a missed group")
+        << QStringList{"score", "-", sent} << QByteArray("KMRSV UAPT KMRS KM") << 0
+        << QByteArray("accuracy 83.3%\n\n"
+                      "sent   KMRSV UAPT KMRS KM\n"
+                      "typed  KMRSV UAPT KMRS___\n"
+                      "                      ---\n\n"
+                      "word space missed: 1 time\n"
+                      "K missed: 1 time\n"
+                      "M missed: 1 time\n")
+        << "";
+    QTest::newRow("score: a file that does not exist")
+        << QStringList{"score", sent, missing} << QByteArray() << 2 << QByteArray("")
+        << "cannot read \"" + missing + "\"";
+    QTest::newRow("score: both texts from standard input")
+        << QStringList{"score", "-", "-"} << QByteArray("E") << 2 << QByteArray("")
+        << "only one of SENT_FILE and TYPED_FILE can be standard input";
+    QTest::newRow("score: one file") << QStringList{"score", sent} << QByteArray() << 2
+                                     << QByteArray("") << "SENT_FILE and TYPED_FILE are required";
+    QTest::newRow("score: three files") << QStringList{"score", sent, sent, sent} << QByteArray()
+                                        << 2 << QByteArray("") << "unexpected argument";
+    QTest::newRow("score: an option") << QStringList{"score", "--fast", sent, sent} << QByteArray()
+                                      << 2 << QByteArray("") << "unexpected argument \"--fast\"";
+    QTest::newRow("score: a text longer than an exercise")
+        << QStringList{"score", sent, "-"} << QByteArray(5001, 'E') << 2 << QByteArray("")
+        << "standard input holds more than 5000 characters";
+
     QTest::newRow("tone without --length")
         << QStringList{"tone", "--frequency", "900"} << QByteArray() << 2 << QByteArray("")
         << "--length MS is required";
@@ -496,7 +534,7 @@ void TestCli::everyCommandHasHelp()
          ++i)
         if (!lines[i].isEmpty())
             names << lines[i].section(u' ', 2, 2);
-    QCOMPARE(names.size(), 6);
+    QCOMPARE(names.size(), 7);
     auto check = [](const QString &name, const QByteArray &help) {
         for (const QString &line : QString::fromUtf8(help).split(u'\n'))
             QVERIFY2(line.size() <= 80, qPrintable(name + QStringLiteral(": ") + line));
