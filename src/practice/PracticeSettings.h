@@ -4,6 +4,9 @@
 #include "practice/LessonGenerator.h"
 
 #include <QString>
+#include <optional>
+
+class TMorseCodesArray;
 
 enum class ExerciseKind
 {
@@ -31,5 +34,14 @@ struct PracticeSettings
     int count = 20; // groups or words an exercise
     ExerciseSpeeds speeds;
     ExerciseKind kind = ExerciseKind::Copy;
+
+    // The course order chosen: a built-in one, or the learner's own list checked against
+    // `dictionary` (nothing, with `error` saying what is wrong, when it does not pass).
+    std::optional<CourseOrder> courseOrder(const TMorseCodesArray &dictionary,
+                                           QString *error) const;
+    // What the next exercise of these settings is made of in `order`.
+    LessonRequest lessonRequest(const CourseOrder &order, const CharacterHistory &history,
+                                quint32 seed) const;
+
     friend bool operator==(const PracticeSettings &, const PracticeSettings &) = default;
 };

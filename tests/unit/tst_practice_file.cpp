@@ -161,7 +161,8 @@ void TestPracticeFile::refusesWhatIsNotAPracticeFile_data()
     QTest::newRow("exercises not a list") << QByteArray(R"({"format": 1, "exercises": {}})")
                                           << "the file: \"exercises\" is not a list";
     QTest::newRow("an exercise that is a number")
-        << QByteArray(R"({"format": 1, "exercises": [3]})") << "the file: exercise 1 is not an object";
+        << QByteArray(R"({"format": 1, "exercises": [3]})")
+        << "the file: exercise 1 is not an object";
     QTest::newRow("an exercise without its date")
         << withExercise("", R"("when": "2025-03-01T09:30:15Z",)", "")
         << "exercise 1: \"when\" is missing";

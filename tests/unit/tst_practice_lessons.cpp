@@ -3,6 +3,7 @@
 // characters, and word exercises.
 #include "practice/CharacterWeights.h"
 #include "practice/LessonGenerator.h"
+#include "practice/PracticeSettings.h"
 #include "practice/WordList.h"
 
 #include <QtTest>
@@ -47,8 +48,12 @@ private slots:
 
 void TestPracticeLessons::sameSeedSameText()
 {
-    LessonRequest r = request(QStringLiteral("KMRSUA"), 1, 6);
-    r.lengths = GroupLengths::Mixed;
+    // Koch lesson 5 (K M R S U A, A the newest), six groups of mixed lengths.
+    PracticeSettings settings;
+    settings.lesson = 5;
+    settings.lengths = GroupLengths::Mixed;
+    settings.count = 6;
+    LessonRequest r = settings.lessonRequest(*CourseOrder::builtIn(CourseOrder::Koch), {}, 1);
     const LessonText text = GenerateLesson(r, BuiltInWords());
     // Pinned: the draws are the standard's mt19937 and whole-number arithmetic, the same on
     // every platform and standard library.

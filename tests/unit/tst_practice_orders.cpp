@@ -2,6 +2,7 @@
 // list with the mistakes a learner makes typing one.
 #include "morse/MorseDictionary.h"
 #include "practice/CourseOrder.h"
+#include "practice/PracticeSettings.h"
 
 #include <QFile>
 #include <QtTest>
@@ -29,6 +30,8 @@ private slots:
     void userList_data();
     void userList();
     void charactersTheDictionaryLacks();
+    void settingsChooseTheOrder_data();
+    void settingsChooseTheOrder();
 };
 
 void TestPracticeOrders::builtInOrdersTeachTheSameFortyCharacters()
@@ -155,6 +158,40 @@ void TestPracticeOrders::charactersTheDictionaryLacks()
     const QString missing = koch->missingFrom(letters);
     QCOMPARE(missing.size(), 37);
     QVERIFY(missing.startsWith(QStringLiteral("SUAPTLOWI.")));
+}
+
+void TestPracticeOrders::settingsChooseTheOrder_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("customOrder");
+    QTest::addColumn<QString>("characters"); // null: none
+    QTest::addColumn<QString>("error");
+    QTest::newRow("Koch, the learner's list aside") << CourseOrder::Koch << "ET"
+                                                    << "KMRSUAPTLOWI.NJEF0Y,VG5/Q9ZH38B?427C1D6X"
+                                                    << "";
+    QTest::newRow("the learner's list") << CourseOrder::Custom << "e t a"
+                                        << "ETA"
+                                        << "";
+    QTest::newRow("the learner's list with a mistake")
+        << CourseOrder::Custom << "ETE" << QString() << "\"E\" comes twice";
+    QTest::newRow("an order there is not")
+        << "club"
+        << "" << QString() << "there is no course order \"club\"";
+}
+
+void TestPracticeOrders::settingsChooseTheOrder()
+{
+    QFETCH(QString, order);
+    QFETCH(QString, customOrder);
+    QFETCH(QString, characters);
+    QFETCH(QString, error);
+    PracticeSettings settings;
+    settings.order = order;
+    settings.customOrder = customOrder;
+    QString problem;
+    const auto course = settings.courseOrder(shippedDictionary(), &problem);
+    QCOMPARE(problem, error);
+    QCOMPARE(course ? course->characters() : QString(), characters);
 }
 
 QTEST_GUILESS_MAIN(TestPracticeOrders)
