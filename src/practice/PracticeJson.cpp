@@ -89,108 +89,116 @@ public:
 
     bool ok() const { return m_problem.isEmpty(); }
 
-    // Each reader leaves `out` as it is when the value is not there and not `required`.
+    // Each reader leaves `out` as it is when the value is not there and not `required`, and
+    // tells whether it read the value.
     template <typename Int>
-    void integer(const char *key, qint64 min, qint64 max, Int &out, bool required = false)
+    bool integer(const char *key, qint64 min, qint64 max, Int &out, bool required = false)
     {
-        const QJsonValue v = value(key, required);
+        const QString expected = QStringLiteral("a whole number from %1 to %2").arg(min).arg(max);
+        const QJsonValue v = typed(key, required, &QJsonValue::isDouble, expected);
+        const double d = v.toDouble();
         if (v.isUndefined())
-            return;
-        const double d = v.toDouble(std::nan(""));
-        if (!v.isDouble() || d != std::floor(d) || d < double(min) || d > double(max))
-            return fail(key, QStringLiteral("a whole number from %1 to %2").arg(min).arg(max));
+            return false;
+        if (d != std::floor(d) || d < double(min) || d > double(max))
+            return fail(key, expected);
         out = Int(d);
+        return true;
     }
 
-    void text(const char *key, QString &out, bool required = false)
+    bool text(const char *key, QString &out, bool required = false)
     {
-        const QJsonValue v = value(key, required);
+        const QJsonValue v = typed(key, required, &QJsonValue::isString, QStringLiteral("text"));
         if (v.isUndefined())
-            return;
+            return false;
         // A lone surrogate could not be written back as it came.
-        if (!v.isString() || !v.toString().isValidUtf16())
+        if (!v.toString().isValidUtf16())
             return fail(key, QStringLiteral("text"));
         out = v.toString();
+        return true;
     }
 
     // A single character, or an empty text for none.
-    void character(const char *key, QChar &out, bool required = false)
+    bool character(const char *key, QChar &out, bool required = false)
     {
         QString t;
-        text(key, t, required);
+        if (!text(key, t, required))
+            return false;
         if (t.size() > 1)
             return fail(key, QStringLiteral("one character or none"));
         out = t.isEmpty() ? QChar() : t[0];
-    }
-
-    void boolean(const char *key, bool &out, bool required = false)
-    {
-        const QJsonValue v = value(key, required);
-        if (v.isUndefined())
-            return;
-        if (!v.isBool())
-            return fail(key, QStringLiteral("true or false"));
-        out = v.toBool();
+        return true;
     }
 
     template <typename Enum, size_t N>
-    void oneOf(const char *key, const Names<Enum> (&names)[N], Enum &out, bool required = false)
+    bool oneOf(const char *key, const Names<Enum> (&names)[N], Enum &out, bool required = false)
     {
         QString t;
-        text(key, t, required);
-        if (!ok() || !m_object.contains(QLatin1String(key)))
-            return;
-        for (const auto &n : names)
+        if (!text(key, t, required))
+            return false;
+        QStringList allowed;
+        for (const auto &n : names) {
             if (t == QLatin1String(n.name)) {
                 out = n.value;
-                return;
+                return true;
             }
-        QStringList allowed;
-        for (const auto &n : names)
             allowed << QStringLiteral("\"%1\"").arg(QLatin1String(n.name));
-        fail(key, allowed.join(QStringLiteral(" or ")));
+        }
+        return fail(key, allowed.join(QStringLiteral(" or ")));
     }
 
-    void object(const char *key, QJsonObject &out, bool required = false)
+    bool boolean(const char *key, bool &out, bool required = false)
     {
-        const QJsonValue v = value(key, required);
-        if (v.isUndefined())
-            return;
-        if (!v.isObject())
-            return fail(key, QStringLiteral("an object"));
-        out = v.toObject();
+        const QJsonValue v =
+            typed(key, required, &QJsonValue::isBool, QStringLiteral("true or false"));
+        out = v.isUndefined() ? out : v.toBool();
+        return !v.isUndefined();
     }
 
-    void array(const char *key, QJsonArray &out, bool required = false)
+    bool object(const char *key, QJsonObject &out, bool required = false)
     {
-        const QJsonValue v = value(key, required);
-        if (v.isUndefined())
-            return;
-        if (!v.isArray())
-            return fail(key, QStringLiteral("a list"));
-        out = v.toArray();
+        const QJsonValue v =
+            typed(key, required, &QJsonValue::isObject, QStringLiteral("an object"));
+        out = v.isUndefined() ? out : v.toObject();
+        return !v.isUndefined();
     }
 
-    void fail(const char *key, const QString &expected)
+    bool array(const char *key, QJsonArray &out, bool required = false)
     {
-        if (ok())
-            m_problem =
-                QStringLiteral("%1: \"%2\" is not %3").arg(m_where, QLatin1String(key), expected);
+        const QJsonValue v = typed(key, required, &QJsonValue::isArray, QStringLiteral("a list"));
+        out = v.isUndefined() ? out : v.toArray();
+        return !v.isUndefined();
     }
-    void failWith(const QString &problem)
+
+    // The first problem found stays; each returns false, for the readers to return.
+    bool fail(const char *key, const QString &expected)
+    {
+        return failWith(QStringLiteral("\"%1\" is not %2").arg(QLatin1String(key), expected));
+    }
+    bool failWith(const QString &problem)
     {
         if (ok())
             m_problem = QStringLiteral("%1: %2").arg(m_where, problem);
+        return false;
     }
 
 private:
-    QJsonValue value(const char *key, bool required)
+    // The value of `key` when it is there and `is` holds for it; otherwise undefined, with a
+    // problem when it is required or of another type.
+    QJsonValue typed(const char *key, bool required, bool (QJsonValue::*is)() const,
+                     const QString &expected)
     {
         if (!ok())
             return QJsonValue::Undefined;
         const QJsonValue v = m_object.value(QLatin1String(key));
-        if (v.isUndefined() && required)
-            m_problem = QStringLiteral("%1: \"%2\" is missing").arg(m_where, QLatin1String(key));
+        if (v.isUndefined()) {
+            if (required)
+                failWith(QStringLiteral("\"%1\" is missing").arg(QLatin1String(key)));
+            return v;
+        }
+        if (!(v.*is)()) {
+            fail(key, expected);
+            return QJsonValue::Undefined;
+        }
         return v;
     }
 
