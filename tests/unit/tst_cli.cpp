@@ -534,7 +534,7 @@ void TestCli::everyCommandHasHelp()
          ++i)
         if (!lines[i].isEmpty())
             names << lines[i].section(u' ', 2, 2);
-    QCOMPARE(names.size(), 7);
+    QCOMPARE(names.size(), 8);
     auto check = [](const QString &name, const QByteArray &help) {
         for (const QString &line : QString::fromUtf8(help).split(u'\n'))
             QVERIFY2(line.size() <= 80, qPrintable(name + QStringLiteral(": ") + line));
