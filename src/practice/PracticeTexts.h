@@ -32,6 +32,7 @@ enum PracticeTextId : int
     ptSentRow,
     ptTypedRow,
     ptHeardAs,   // %1 sent, %2 heard, %3 how often (ptOnce or ptTimes)
+    ptReadAs,    // sending: %1 sent, %2 decoded, %3 how often
     ptMissed,    // %1 sent, %2 how often
     ptExtra,     // %1 received, %2 how often
     ptOnce,      // how often: one time

@@ -1,14 +1,5 @@
 #include "practice/ScoreReport.h"
 
-namespace {
-
-QString characterName(QChar c)
-{
-    return c == u' ' ? QStringLiteral("word space") : QString(c);
-}
-
-} // namespace
-
 QList<ErrorRows> ScoreErrorRows(const PracticeScore &score, qsizetype width)
 {
     ErrorRows whole;
@@ -48,21 +39,15 @@ QList<ErrorRows> ScoreErrorRows(const PracticeScore &score, qsizetype width)
     return pieces;
 }
 
-QString ConfusionText(const Confusion &confusion, ExerciseKind kind)
+QString ConfusionText(const Confusion &confusion, ExerciseKind kind, const PracticeTexts &texts)
 {
-    QString what;
+    auto name = [&texts](QChar c) { return c == u' ' ? texts.text(ptWordSpace) : QString(c); };
+    const QString often =
+        confusion.count == 1 ? texts.text(ptOnce) : texts.text(ptTimes).arg(confusion.count);
     if (confusion.sent.isNull())
-        what = QStringLiteral("extra %1").arg(characterName(confusion.received));
-    else if (confusion.received.isNull())
-        what = QStringLiteral("%1 missed").arg(characterName(confusion.sent));
-    else
-        what = QStringLiteral("%1 %2 %3")
-                   .arg(characterName(confusion.sent),
-                        kind == ExerciseKind::Copy ? QStringLiteral("heard as")
-                                                   : QStringLiteral("read as"),
-                        characterName(confusion.received));
-    return QStringLiteral("%1: %2 %3")
-        .arg(what)
-        .arg(confusion.count)
-        .arg(confusion.count == 1 ? QStringLiteral("time") : QStringLiteral("times"));
+        return texts.text(ptExtra).arg(name(confusion.received), often);
+    if (confusion.received.isNull())
+        return texts.text(ptMissed).arg(name(confusion.sent), often);
+    return texts.text(kind == ExerciseKind::Copy ? ptHeardAs : ptReadAs)
+        .arg(name(confusion.sent), name(confusion.received), often);
 }

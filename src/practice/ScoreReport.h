@@ -2,6 +2,7 @@
 
 #include "practice/PracticeScore.h"
 #include "practice/PracticeSettings.h"
+#include "practice/PracticeTexts.h"
 
 #include <QList>
 #include <QString>
@@ -25,6 +26,8 @@ struct ErrorRows
 // space where one lies within the width.
 QList<ErrorRows> ScoreErrorRows(const PracticeScore &score, qsizetype width);
 
-// A confusion in words: "V heard as 4: 3 times" when copying ("read as" when sending),
-// "K missed: 2 times", "extra E: 1 time"; a blank is named "word space".
-QString ConfusionText(const Confusion &confusion, ExerciseKind kind);
+// A confusion in words of the interface's language: "V heard as 4: 3 times" when copying
+// ("read as" when sending), "K missed: 2 times", "extra E: 1 time"; a blank is named
+// "word space".
+QString ConfusionText(const Confusion &confusion, ExerciseKind kind,
+                      const PracticeTexts &texts = {});

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "practice/CourseOrder.h"
+#include "practice/ExerciseRecord.h"
+#include "practice/PracticeFile.h"
+#include "practice/PracticeTexts.h"
+
+#include <QWidget>
+#include <optional>
+
+class AccuracyChart;
+class PracticePlayer;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class TMorseCodesArray;
+
+// The practice window: Koch lessons copied by ear. Keywren plays a lesson's groups through
+// the player it is given, the learner types what they hear, and the score shows each error
+// in place and the confusions; at 90 % the next lesson is offered. Settings and exercises
+// live in the practice file, the accuracy of each exercise of the lesson is charted. Used on
+// the GUI thread.
+class PracticeWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    PracticeWindow(PracticePlayer &player, const QString &practiceFile,
+                   const TMorseCodesArray &dictionary, PracticeTexts texts,
+                   QWidget *parent = nullptr);
+
+    const PracticeData &data() const { return m_data; }
+
+private:
+    // The exercise under way: what was sent, in which lesson, and whether it was heard whole.
+    struct Exercise
+    {
+        QString sent;
+        CourseOrder order;
+        PracticeSettings settings;
+        bool complete = true;
+    };
+
+    void buildControls();
+    void showSettings();
+    void takeSettings();
+    void showLesson();
+    void play();
+    void stop();
+    void playbackFinished(bool completed);
+    void score();
+    void nextLesson();
+    void save();
+    void setPlaying(bool playing);
+    void clearResult();
+
+    PracticePlayer &m_player;
+    PracticeFile m_file;
+    const TMorseCodesArray &m_dictionary;
+    PracticeTexts m_texts;
+    PracticeData m_data;
+    bool m_canSave = true;
+    bool m_playing = false;
+    std::optional<Exercise> m_exercise;
+
+    QComboBox *m_order = nullptr;
+    QLineEdit *m_customOrder = nullptr;
+    QSpinBox *m_lesson = nullptr;
+    QLabel *m_characters = nullptr;
+    QComboBox *m_content = nullptr;
+    QSpinBox *m_count = nullptr;
+    QSpinBox *m_characterSpeed = nullptr;
+    QSpinBox *m_effectiveSpeed = nullptr;
+    QPushButton *m_play = nullptr;
+    QPushButton *m_stop = nullptr;
+    QPlainTextEdit *m_typed = nullptr;
+    QPushButton *m_score = nullptr;
+    QLabel *m_accuracy = nullptr;
+    QLabel *m_errors = nullptr;
+    QLabel *m_confusions = nullptr;
+    QPushButton *m_nextLesson = nullptr;
+    QLabel *m_status = nullptr;
+    AccuracyChart *m_chart = nullptr;
+};
