@@ -79,8 +79,7 @@ QString FistFindingText(const FistFinding &finding, const PracticeTexts &texts)
         return texts.text(lengthId(finding.what, finding.kind)).arg(number(finding.value));
     case FistFinding::Uneven:
         return texts.text(ptFistUneven)
-            .arg(FistClassName(finding.what, texts))
-            .arg(std::lround(finding.value));
+            .arg(FistClassName(finding.what, texts), QString::number(std::lround(finding.value)));
     case FistFinding::CloseToIdeal:
         break;
     }
