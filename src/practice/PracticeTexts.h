@@ -43,7 +43,8 @@ enum PracticeTextId : int
     ptProgressTitle, // %1 the lesson
     ptNoExercisesYet,
     ptStopped,
-    ptBrokenFile, // %1 what was wrong, %2 where the file now lies
+    ptBrokenFile,        // %1 what was wrong, %2 where the file now lies
+    ptLessonNotPlayable, // %1 the lesson's characters the dictionary has no code for
     // The fist picture: the names of the classes of lengths, the rows of the picture, and the
     // findings (%1 a length in units or dots, %2 a spread in percent).
     ptFistDots,

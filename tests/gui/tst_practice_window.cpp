@@ -76,6 +76,7 @@ private slots:
     void escapeStopsThePlayback();
     void settingsComeFromThePracticeFile();
     void brokenFileKeptAside();
+    void lessonWithoutCodesIsNotPlayed();
     void textsOfTheLanguage();
 
 private:
@@ -93,7 +94,8 @@ void TestPracticeWindow::init()
 {
     m_dir = new QTemporaryDir;
     QVERIFY(m_dir->isValid());
-    m_dictionary.loadFromBytes("K -.-\nM --\nR .-.\nS ...\nU ..-\nA .-\nP .--.\nT -\n");
+    m_dictionary.loadFromBytes(
+        "K -.-\nM --\nR .-.\nS ...\nU ..-\nA .-\nP .--.\nT -\nE .\nO ---\nI ..\n");
     m_player.played.clear();
     m_player.stops = 0;
     m_player.playing = false;
@@ -277,6 +279,25 @@ void TestPracticeWindow::brokenFileKeptAside()
     QCOMPARE(kept.size(), 1);
     QVERIFY(status.contains(kept.first()));
     QCOMPARE(window.data(), PracticeData());
+}
+
+void TestPracticeWindow::lessonWithoutCodesIsNotPlayed()
+{
+    // The learner's own dictionary lacks R: lesson 2 (K M R) would be scored for characters
+    // that were never sent.
+    m_dictionary.loadFromBytes("K -.-\nM --\nS ...\n");
+    PracticeWindow window(m_player, path(), m_dictionary, PracticeTexts());
+    auto *lesson = child<QSpinBox>(window, "lesson");
+    auto *play = child<QPushButton>(window, "play");
+    QVERIFY(play->isEnabled());
+    lesson->setValue(2);
+    QVERIFY(!play->isEnabled());
+    QCOMPARE(child<QLabel>(window, "characters")->text(),
+             QStringLiteral("Characters: KMR\n"
+                            "The dictionary has no code for R: this lesson cannot be played."));
+    lesson->setValue(1);
+    QVERIFY(play->isEnabled());
+    QCOMPARE(child<QLabel>(window, "characters")->text(), QStringLiteral("Characters: KM"));
 }
 
 void TestPracticeWindow::textsOfTheLanguage()

@@ -222,14 +222,22 @@ void PracticeWindow::showLesson()
         m_play->setEnabled(false);
         return;
     }
-    m_play->setEnabled(!m_playing);
     {
         const QSignalBlocker blocker(m_lesson);
         m_lesson->setMaximum(order->lessonCount());
     }
     m_data.settings.lesson = m_lesson->value();
-    m_characters->setText(
-        m_texts.text(ptLessonCharacters).arg(order->lessonCharacters(m_data.settings.lesson)));
+    const QString characters = order->lessonCharacters(m_data.settings.lesson);
+    // A character without a code would be skipped in playback and then scored as missed.
+    QString unplayable;
+    for (const QChar c : order->missingFrom(m_dictionary))
+        if (characters.contains(c))
+            unplayable += c;
+    QString shown = m_texts.text(ptLessonCharacters).arg(characters);
+    if (!unplayable.isEmpty())
+        shown += u'\n' + m_texts.text(ptLessonNotPlayable).arg(unplayable);
+    m_characters->setText(shown);
+    m_play->setEnabled(!m_playing && unplayable.isEmpty());
     m_chart->setSeries(m_data.settings.lesson,
                        AccuracyOverTime(m_data.exercises, order->name(), m_data.settings.lesson,
                                         ExerciseKind::Copy));
