@@ -1,8 +1,8 @@
 // The settings window: which chooser a click opens, what it writes back, how the grid is
 // painted, hidden rows, the label column's width, activation and closing.
+#include "AppFixture.h"
 #include "dialogs/app/TfASCIICodeDialog.h"
 #include "localization/UIStrings.h"
-#include "main/TfMain.h"
 #include "settings/ParamTable.h"
 #include "settings/app/ParamGridDelegate.h"
 #include "settings/app/SharedFileDialog.h"
@@ -99,8 +99,7 @@ private:
     QImage gridImage() const { return m_settings->sg->viewport()->grab().toImage(); }
     QRect cellRect(int row, int column) const;
 
-    QTemporaryDir *m_dir = nullptr;
-    QString m_oldCwd;
+    AppFixture *m_fixture = nullptr;
     TfMain *m_main = nullptr;
     TFormSettings *m_settings = nullptr;
     ParamTable *m_table = nullptr;
@@ -108,11 +107,9 @@ private:
 
 void TestSettingsWindow::init()
 {
-    m_dir = new QTemporaryDir;
-    m_oldCwd = QDir::currentPath();
-    QDir::setCurrent(m_dir->path());
-    m_main = new TfMain;
-    m_settings = new TFormSettings;
+    m_fixture = new AppFixture;
+    m_main = &m_fixture->app->fMain;
+    m_settings = &m_fixture->app->FormSettings;
     m_table = m_settings->table();
     m_settings->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_settings));
@@ -121,10 +118,7 @@ void TestSettingsWindow::init()
 void TestSettingsWindow::cleanup()
 {
     UIStrings::instance().setLines(UIStrings::InitialTexts());
-    delete m_settings;
-    delete m_main;
-    QDir::setCurrent(m_oldCwd);
-    delete m_dir;
+    delete m_fixture;
 }
 
 QRect TestSettingsWindow::cellRect(int row, int column) const
@@ -217,19 +211,19 @@ void TestSettingsWindow::editorDispatch()
 
 void TestSettingsWindow::openDialogStartsOnCellAndWritesFullPath()
 {
-    QFile(m_dir->filePath(QStringLiteral("Keywren.dat"))).open(QIODevice::WriteOnly);
-    QFile(m_dir->filePath(QStringLiteral("other.dat"))).open(QIODevice::WriteOnly);
+    QFile(m_fixture->path(QStringLiteral("Keywren.dat"))).open(QIODevice::WriteOnly);
+    QFile(m_fixture->path(QStringLiteral("other.dat"))).open(QIODevice::WriteOnly);
     QStringList startedOn;
     gestureOnCell(6, 1, Gesture::DoubleClick, [&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         QVERIFY(dialog);
         startedOn = dialog->selectedFiles();
-        typeFileName(dialog, m_dir->filePath(QStringLiteral("other.dat")));
+        typeFileName(dialog, m_fixture->path(QStringLiteral("other.dat")));
         static_cast<QDialog *>(dialog)->accept();
     });
-    QCOMPARE(startedOn, QStringList{m_dir->filePath(QStringLiteral("Keywren.dat"))});
+    QCOMPARE(startedOn, QStringList{m_fixture->path(QStringLiteral("Keywren.dat"))});
     QCOMPARE(m_table->value(6),
-             QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("other.dat"))));
+             QDir::toNativeSeparators(m_fixture->path(QStringLiteral("other.dat"))));
     QCOMPARE(m_settings->sg->currentIndex(), m_table->index(6, 1));
     // Nothing else changed: the value waits for the next apply.
     QCOMPARE(m_table->value(20), QStringLiteral("CurrentWork.txt"));
@@ -250,10 +244,10 @@ void TestSettingsWindow::cancelledFileDialogLeavesCell()
 void TestSettingsWindow::saveDialogRemembersItsFileName()
 {
     gestureOnCell(22, 1, Gesture::DoubleClick, [&](QWidget *modal) {
-        typeFileName(modal, m_dir->filePath(QStringLiteral("notes.txt")));
+        typeFileName(modal, m_fixture->path(QStringLiteral("notes.txt")));
         static_cast<QDialog *>(modal)->accept();
     });
-    const QString chosen = QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("notes.txt")));
+    const QString chosen = QDir::toNativeSeparators(m_fixture->path(QStringLiteral("notes.txt")));
     QCOMPARE(m_table->value(22), chosen);
     QCOMPARE(m_settings->SaveDialog1->FileName, chosen);
     QStringList offered;
@@ -264,7 +258,7 @@ void TestSettingsWindow::saveDialogRemembersItsFileName()
         dialog->reject();
     });
     QVERIFY(!m_settings->SaveDialog1->Execute());
-    QCOMPARE(offered, QStringList{m_dir->filePath(QStringLiteral("notes.txt"))});
+    QCOMPARE(offered, QStringList{m_fixture->path(QStringLiteral("notes.txt"))});
     QCOMPARE(m_settings->SaveDialog1->FileName, chosen);
 }
 
@@ -536,29 +530,28 @@ void TestSettingsWindow::activationSavesWork()
     m_main->show();
     m_main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_main));
-    m_main->mText->setPlainText(QStringLiteral("saved on activation"));
+    m_main->controls().mText->setPlainText(QStringLiteral("saved on activation"));
     m_settings->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_settings));
-    QFile file(m_dir->filePath(QStringLiteral("CurrentWork.txt")));
+    QFile file(m_fixture->path(QStringLiteral("CurrentWork.txt")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("saved on activation"));
 }
 
 void TestSettingsWindow::closeHidesAndUnchecks()
 {
-    m_main->miShowSettingsForm->setChecked(true);
+    m_main->menu().miShowSettingsForm->setChecked(true);
     m_table->SetParam(prmSoundFrequency, QStringLiteral("700"));
     m_settings->close();
     QVERIFY(!m_settings->isVisible());
-    QVERIFY(!m_main->miShowSettingsForm->isChecked());
-    QCOMPARE(TFormSettings::instance(), m_settings);
+    QVERIFY(!m_main->menu().miShowSettingsForm->isChecked());
     QCOMPARE(m_table->value(prmSoundFrequency), QStringLiteral("700"));
 
     m_settings->show();
-    m_main->miShowSettingsForm->setChecked(true);
+    m_main->menu().miShowSettingsForm->setChecked(true);
     m_settings->miClose->trigger();
     QVERIFY(!m_settings->isVisible());
-    QVERIFY(!m_main->miShowSettingsForm->isChecked());
+    QVERIFY(!m_main->menu().miShowSettingsForm->isChecked());
 }
 
 QTEST_MAIN(TestSettingsWindow)
