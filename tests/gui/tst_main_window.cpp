@@ -29,6 +29,7 @@ private slots:
     void codeBoxesAreReadable();
     void aboutCommandToggles();
     void showSettingsFormTogglesAndChecks();
+    void activatingTheSettingsWindowSavesWork();
     void closingSavesWorkAndEmptiesDictionary();
     void closingWhileRunningStopsFirst();
 
@@ -211,6 +212,20 @@ void TestMainWindow::showSettingsFormTogglesAndChecks()
     m_settings->miClose->trigger();
     QVERIFY(!m_settings->isVisible());
     QVERIFY(!m_main->menu().miShowSettingsForm->isChecked());
+}
+
+void TestMainWindow::activatingTheSettingsWindowSavesWork()
+{
+    m_main->show();
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    m_settings->show();
+    m_main->controls().mText->setPlainText(QStringLiteral("saved on activation"));
+    m_settings->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_settings));
+    QFile file(QStringLiteral("CurrentWork.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("saved on activation"));
 }
 
 void TestMainWindow::closingSavesWorkAndEmptiesDictionary()

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -88,8 +89,8 @@ private slots:
     void refillKeepsHiddenRowsAndColumnWidths();
     void fitLabelColumnOnResize();
     void draggingColumnBorderResizes();
-    void activationSavesWork();
-    void closeHidesAndUnchecks();
+    void activationIsAnnounced();
+    void closeHidesAndIsAnnounced();
 
 private:
     // Does the gesture on the cell; `onModal` runs on whatever modal window opens (it must end
@@ -99,17 +100,15 @@ private:
     QImage gridImage() const { return m_settings->sg->viewport()->grab().toImage(); }
     QRect cellRect(int row, int column) const;
 
-    AppFixture *m_fixture = nullptr;
-    TfMain *m_main = nullptr;
+    SettingsWindowFixture *m_fixture = nullptr;
     TFormSettings *m_settings = nullptr;
     ParamTable *m_table = nullptr;
 };
 
 void TestSettingsWindow::init()
 {
-    m_fixture = new AppFixture;
-    m_main = &m_fixture->app->fMain;
-    m_settings = &m_fixture->app->FormSettings;
+    m_fixture = new SettingsWindowFixture;
+    m_settings = &m_fixture->window;
     m_table = m_settings->table();
     m_settings->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_settings));
@@ -525,33 +524,35 @@ void TestSettingsWindow::draggingColumnBorderResizes()
     QCOMPARE(sg->columnWidth(1), width + 30);
 }
 
-void TestSettingsWindow::activationSavesWork()
+void TestSettingsWindow::activationIsAnnounced()
 {
-    m_main->show();
-    m_main->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_main));
-    m_main->controls().mText->setPlainText(QStringLiteral("saved on activation"));
+    // The main window saves its work when this window becomes the active one.
+    QSignalSpy activated(m_settings, &TFormSettings::activated);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    const int before = activated.count();
     m_settings->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_settings));
-    QFile file(m_fixture->path(QStringLiteral("CurrentWork.txt")));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("saved on activation"));
+    QCOMPARE(activated.count(), before + 1);
 }
 
-void TestSettingsWindow::closeHidesAndUnchecks()
+void TestSettingsWindow::closeHidesAndIsAnnounced()
 {
-    m_main->menu().miShowSettingsForm->setChecked(true);
+    // Closed either way, the window only hides, keeps its table, and says so (the main menu's
+    // check mark follows).
+    QSignalSpy closed(m_settings, &TFormSettings::closedByUser);
     m_table->SetParam(prmSoundFrequency, QStringLiteral("700"));
     m_settings->close();
     QVERIFY(!m_settings->isVisible());
-    QVERIFY(!m_main->menu().miShowSettingsForm->isChecked());
+    QCOMPARE(closed.count(), 1);
     QCOMPARE(m_table->value(prmSoundFrequency), QStringLiteral("700"));
 
     m_settings->show();
-    m_main->menu().miShowSettingsForm->setChecked(true);
     m_settings->miClose->trigger();
     QVERIFY(!m_settings->isVisible());
-    QVERIFY(!m_main->menu().miShowSettingsForm->isChecked());
+    QCOMPARE(closed.count(), 2);
 }
 
 QTEST_MAIN(TestSettingsWindow)
