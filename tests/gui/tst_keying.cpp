@@ -31,6 +31,8 @@
 #include <QWindow>
 #include <QtTest>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -47,13 +49,19 @@ public:
         plays = 0;
         stops = 0;
         looped = false;
+        stopDelayMs = 0;
     }
     void play(const ToneImage &, bool loop) override
     {
         ++plays;
         looped = loop;
     }
-    void stopAll() override { ++stops; }
+    void stopAll() override
+    {
+        ++stops;
+        std::this_thread::sleep_for(std::chrono::milliseconds(stopDelayMs.load()));
+    }
+    std::atomic<int> stopDelayMs{0}; // a player slow to stop (its server gone)
 };
 
 } // namespace
@@ -70,6 +78,7 @@ private slots:
     void heldKeyIsOneIntervalWhateverRepeats();
     void keyDoesNothingWhileStopped();
     void shortPressesInARowAreExplained();
+    void slowSideToneStopDoesNotLengthenThePress();
     void escWithoutPlaybackDoesNothing();
     void clearWhileHeldKeepsThePress();
     void clearEmptiesTheCollectedCode();
@@ -239,8 +248,8 @@ void TestKeying::heldKeyIsOneIntervalWhateverRepeats()
     QTRY_COMPARE(m_main->controls().stMorseCode->text(), QStringLiteral("."));
     release();
     QCOMPARE(m_audio.stops.load(), 1);
+    QCOMPARE(m_main->controls().leHold->text(), QStringLiteral("0")); // the release zeroes it
     QTRY_COMPARE(m_main->controls().stMorseSymbol->text(), QStringLiteral("."));
-    QCOMPARE(m_main->controls().leHold->text(), QStringLiteral("0"));
     QTRY_VERIFY(m_app->session.snapshot().state.OffActive);
 }
 
@@ -278,6 +287,20 @@ void TestKeying::shortPressesInARowAreExplained()
     release();
     QTRY_COMPARE(m_main->controls().sb->currentMessage(), explanation);
     QTRY_COMPARE(m_main->controls().stMorseSymbol->text(), QStringLiteral("."));
+}
+
+void TestKeying::slowSideToneStopDoesNotLengthenThePress()
+{
+    // A dot held about 150 ms; stopping its tone takes longer than a whole dash. The press ends
+    // when the key comes up, not when the tone has stopped: it stays a dot.
+    start();
+    press();
+    QTRY_COMPARE(m_main->controls().stMorseCode->text(), QStringLiteral("."));
+    m_audio.stopDelayMs = 1200;
+    release();
+    m_audio.stopDelayMs = 0;
+    QTRY_COMPARE(m_main->controls().stMorseSymbol->text(), QStringLiteral("."));
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->controls().mText->toPlainText(), QStringLiteral("E"), 5000);
 }
 
 void TestKeying::escWithoutPlaybackDoesNothing()

@@ -175,11 +175,14 @@ void KeyingSession::keyUp(int key, int sidedKey)
     }
     if (!m_decoder || !m_keyDown || !KeyCodeMatches(inputKey(), key, sidedKey))
         return;
+    // Stamped before the tone stops: a player that is slow to stop (its server gone) must not
+    // lengthen the press.
+    KeyingEvent release;
+    release.kind = KeyingEvent::Release;
+    release.at = KeyingState::now();
     stopSideTone();
     // The element is the one the press's length gives: the decoder adds it to the code even
     // when the element box was cleared meanwhile.
-    KeyingEvent release;
-    release.kind = KeyingEvent::Release;
     m_keyEvent = m_decoder->post(release).number;
     m_keyDown = false;
     emit keyShown(false);
