@@ -1,8 +1,7 @@
 // The decoder's memo steps on an empty and on a long memo: appending a symbol or a word space
 // must not get slower as the memo grows.
-#include "dialogs/app/TfmAbout.h"
-#include "main/TfMain.h"
-#include "settings/app/TFormSettings.h"
+#include "main/KeywrenApp.h"
+#include "platform/AudioOutput.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,8 +15,8 @@ double appendMicroseconds(TfMain &window, int count)
     clock.start();
     for (int i = 0; i < count; ++i) {
         window.AppendToMemo(QStringLiteral("E"));
-        if (i % 5 == 4) // decided in the silence in force, as the decoder's steps are
-            window.AppendWordSpace(window.keying.OffStart.load(), window.keying.OffStart.load());
+        if (i % 5 == 4)
+            window.AppendWordSpace();
         QCoreApplication::processEvents(); // let the memo lay out and paint as it would
     }
     return clock.nsecsElapsed() / 1e3 / count;
@@ -28,21 +27,20 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    TfMain window;
-    TfmAbout about;
-    TFormSettings settings;
+    SilentAudioOutput audio;
+    KeywrenApp keywren(audio);
+    TfMain &window = keywren.fMain;
     window.show();
     QCoreApplication::processEvents();
-    window.keyingProtocol.start(KeyingState::now(), DecoderSettings{});
 
     const int count = 2000;
-    window.mText->clear();
+    window.controls().mText->clear();
     const double empty = appendMicroseconds(window, count);
 
     QString text;
     while (text.size() < (1 << 20))
         text += QStringLiteral("THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789\n");
-    window.mText->setPlainText(text);
+    window.controls().mText->setPlainText(text);
     QCoreApplication::processEvents();
     const double full = appendMicroseconds(window, count);
 

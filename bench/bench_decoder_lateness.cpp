@@ -1,7 +1,7 @@
 // Decision lateness of the real decoder thread: a scripted keying run (key changes from a GUI
 // thread timer, millisecond thresholds) on TMorseThread; for every step, how late the
 // decision was taken after it fell due, and how late the step ran on the GUI thread.
-#include "morse/KeyingProtocol.h"
+#include "morse/MorseDictionary.h"
 #include "morse/app/TMorseThread.h"
 
 #include <QCoreApplication>
@@ -32,13 +32,11 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
 
-    KeyingState state;
-    KeyingProtocol protocol(state);
-    TMorseThread thread(state);
+    const TMorseCodesArray dictionary;
+    TMorseThread thread(dictionary);
     // Time mode 1: dot 60, dash 180, reject 400, char gap 300, word gap 500 ms.
     thread.SetParameters(QString(), QString(), 60, 180, 400, 300, 500, 100000, 100000, 1, 100, 1,
                          QStringLiteral("*"), QStringList(10));
-    protocol.start(KeyingState::now(), thread.settings());
     std::mutex mutex;
     Stats decided, ran, keyChange;
     thread.setObserver([&](const DecoderStep &step, qint64 decidedAt) {
@@ -47,11 +45,11 @@ int main(int argc, char *argv[])
         (step.kind == DecoderStep::ClearCodeElement ? keyChange : decided)
             .ms.push_back((decidedAt - step.dueAt) / 1e6);
     });
-    thread.setStepHandler([&](const DecoderStep &step) {
+    thread.setStepHandler([&](const DisplayStep &step) {
         std::lock_guard lock(mutex);
         ran.ms.push_back((KeyingState::now() - step.dueAt) / 1e6);
     });
-    thread.start();
+    thread.startKeying(QString());
 
     // Dot, dash, character gap, word gap, over and over: every rule of the decoder fires.
     const QList<int> script = {100, 80, 250, 80, 100, 350, 250, 600};
@@ -60,13 +58,10 @@ int main(int argc, char *argv[])
     QTimer keyer;
     keyer.setSingleShot(true);
     QObject::connect(&keyer, &QTimer::timeout, [&] {
-        const qint64 now = KeyingState::now();
-        if (!down)
-            protocol.press(now);
-        else
-            protocol.release(now);
+        KeyingEvent event;
+        event.kind = down ? KeyingEvent::Release : KeyingEvent::Press;
+        thread.post(event);
         down = !down;
-        thread.wake();
         keyer.start(script[index++ % script.size()]);
     });
     keyer.setTimerType(Qt::PreciseTimer);

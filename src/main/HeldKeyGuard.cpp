@@ -1,13 +1,15 @@
 #include "main/HeldKeyGuard.h"
 
-#include "main/TfMain.h"
 #include "platform/VirtualKeys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWidget>
 #include <QWindow>
 
 namespace {
+
+QList<int> g_heldKeys;
 
 class HeldKeyFilter : public QObject
 {
@@ -52,9 +54,13 @@ private:
 
 } // namespace
 
+void SetHeldKeys(const QList<int> &keys)
+{
+    g_heldKeys = keys;
+}
+
 void GuardAgainstHeldKeys(QWidget *box)
 {
-    const TfMain *main = TfMain::instance();
-    if (box && main && !main->KeysDown.isEmpty())
-        new HeldKeyFilter(box, main->KeysDown);
+    if (box && !g_heldKeys.isEmpty())
+        new HeldKeyFilter(box, g_heldKeys);
 }

@@ -2,28 +2,29 @@
 #include "main/TfMain.h"
 
 #include "localization/app/Language.h"
+#include "settings/app/TFormSettings.h"
 
 void TfMain::miSetLanguageFileClick()
 {
-    ChooseLanguageFile();
+    m_language.ChooseLanguageFile(*m_settingsWindow.OpenDialog1);
 }
 
 void TfMain::miSetEnglishClick()
 {
-    SetLanguage(QStringLiteral("Eng"));
+    m_language.SetLanguage(QStringLiteral("Eng"));
 }
 
 void TfMain::miSetFrenchClick()
 {
-    SetLanguage(QStringLiteral("Fre"));
+    m_language.SetLanguage(QStringLiteral("Fre"));
 }
 
 void TfMain::miSetRussianClick()
 {
-    SetLanguage(QStringLiteral("Rus"));
+    m_language.SetLanguage(QStringLiteral("Rus"));
 }
 
 void TfMain::miDumpCurrentLanguageClick()
 {
-    DumpCurrentLanguage();
+    m_language.DumpCurrentLanguage();
 }

@@ -23,9 +23,9 @@ namespace {
 
 constexpr int MaxBackupNames = 100;
 
-QString currentWorkPath()
+QString currentWorkPath(ParamTable &params)
 {
-    const QString path = GetParamStr(prmCurrentWorkPath);
+    const QString path = params.GetParamStr(prmCurrentWorkPath);
     return path.isEmpty() ? QStringLiteral("CurrentWork.txt") : path;
 }
 
@@ -106,17 +106,17 @@ void TfMain::LoadCurrentWork()
 {
     // Text typed or keyed since the last load or save goes first to the file it was loaded
     // from or saved to, not to a newly entered path (that is the file about to be read).
-    if (!LastWorkPath.isEmpty() && memoText(mText) != LastWorkText) {
-        const QString text = memoText(mText);
+    if (!LastWorkPath.isEmpty() && memoText(m_ui.mText) != LastWorkText) {
+        const QString text = memoText(m_ui.mText);
         writeWorkFile(LastWorkPath, EncodeWorkText(text));
         LastWorkText = text;
     }
 
-    const QString path = currentWorkPath();
+    const QString path = currentWorkPath(m_params);
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile()) {
         LastWorkPath = path;
-        LastWorkText = memoText(mText);
+        LastWorkText = memoText(m_ui.mText);
         return;
     }
     QFile file(path);
@@ -142,10 +142,10 @@ void TfMain::LoadCurrentWork()
         }
     }
 
-    mText->setPlainText(DecodeWorkText(bytes));
-    mText->moveCursor(QTextCursor::End);
+    m_ui.mText->setPlainText(DecodeWorkText(bytes));
+    m_ui.mText->moveCursor(QTextCursor::End);
     LastWorkPath = path;
-    LastWorkText = memoText(mText);
+    LastWorkText = memoText(m_ui.mText);
 
     if (!notice.isEmpty()) {
         // Not modal: the apply step that loads the work goes on.
@@ -162,8 +162,8 @@ void TfMain::LoadCurrentWork()
 
 void TfMain::SaveCurrentWork()
 {
-    const QString path = currentWorkPath();
-    const QString text = memoText(mText);
+    const QString path = currentWorkPath(m_params);
+    const QString text = memoText(m_ui.mText);
     writeWorkFile(path, EncodeWorkText(text));
     LastWorkPath = path;
     LastWorkText = text;
@@ -174,25 +174,27 @@ void TfMain::tAutoSaveFileTimer()
     // While the error box of a failed autosave is open, the timer holds.
     if (AutoSaveErrorOpen)
         return;
-    const QString pattern = GetParamStr(prmUserDataFileName);
+    const QString pattern = m_params.GetParamStr(prmUserDataFileName);
     if (pattern.isEmpty())
         return;
-    const QByteArray bytes = EncodeWorkText(memoText(mText));
+    const QByteArray bytes = EncodeWorkText(memoText(m_ui.mText));
     try {
         // Exclusive creation never replaces a file; a name taken in the meantime (another
         // autosave in the same millisecond) just moves on to the next unique name.
-        ClaimAutoSaveName(pattern, GetParamStr(prmTimeStampFormat), QDateTime::currentDateTime(),
+        ClaimAutoSaveName(pattern, m_params.GetParamStr(prmTimeStampFormat),
+                          QDateTime::currentDateTime(),
                           [&bytes](const QString &name) { return createNewFile(name, bytes); });
     } catch (const KeywrenError &e) {
         // One box at a time: the timer stops while it is open and starts again, for a full
         // interval, when it is closed. An apply step run meanwhile has set the timer itself;
         // an interval of 0 keeps it off.
-        const bool wasActive = tAutoSaveFile->isActive();
-        tAutoSaveFile->stop();
+        const bool wasActive = m_ui.tAutoSaveFile->isActive();
+        m_ui.tAutoSaveFile->stop();
         AutoSaveErrorOpen = true;
         ShowErrorReport(this, e.message());
         AutoSaveErrorOpen = false;
-        if (wasActive && !tAutoSaveFile->isActive() && GetParamInt(prmAutoSaveInterval) > 0)
-            tAutoSaveFile->start();
+        if (wasActive && !m_ui.tAutoSaveFile->isActive() &&
+            m_params.GetParamInt(prmAutoSaveInterval) > 0)
+            m_ui.tAutoSaveFile->start();
     }
 }

@@ -1,72 +1,145 @@
 #include "morse/DecoderLoop.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
-// A step whose text shares no data with the original: the two threads then never touch the
-// same string's reference count (Qt's own code, which a sanitizer cannot follow, would).
-DecoderStep detached(const DecoderStep &step)
+// A copy that shares no data with the original: the two threads then never touch the same
+// string's reference count (Qt's own code, which a sanitizer cannot follow, would).
+QString detached(const QString &text)
 {
-    DecoderStep copy = step;
-    copy.text = QString(step.text.constData(), step.text.size());
-    return copy;
+    return QString(text.constData(), text.size());
 }
 } // namespace
 
-DecoderLoop::DecoderLoop(KeyingState &state, const DecoderSettings &settings)
-    : m_decoder(state, settings)
+DecoderLoop::DecoderLoop(const DecoderSettings &settings, const TMorseCodesArray &dictionary)
+    : m_dictionary(dictionary), m_engine(settings, m_dictionary)
 {
+}
+
+void DecoderLoop::setObserver(Observe observe)
+{
+    if (!observe) {
+        m_engine.setObserver({});
+        return;
+    }
+    // The time the worker woke, not the deadline the pass stands for: how late it decided.
+    m_engine.setObserver([this, observe](qint64, const KeyingDecoder::Result &pass) {
+        for (const DecoderStep &step : pass.steps)
+            observe(step, m_wokeAt);
+    });
+}
+
+qint64 DecoderLoop::now() const
+{
+    return m_clock ? m_clock() : KeyingState::now();
+}
+
+void DecoderLoop::start(const QString &collectedCode)
+{
+    m_wokeAt = now();
+    m_engine.start(m_wokeAt, collectedCode);
+    publish();
+}
+
+KeyingEvent DecoderLoop::post(KeyingEvent event)
+{
+    event.code = detached(event.code);
+    {
+        std::lock_guard lock(m_mutex);
+        if (event.at == KeyingEvent::Now)
+            event.at = now();
+        event.number = ++m_posted;
+        m_mailbox.append(event);
+        m_woken = true;
+    }
+    m_changed.notify_all();
+    return event;
 }
 
 void DecoderLoop::run()
 {
     for (;;) {
+        qint64 t = 0;
         {
             std::lock_guard lock(m_mutex);
             if (m_stop)
                 return;
-            // Cleared before the pass reads the state: a key change from here on wakes the
-            // sleep below at once.
+            // Cleared before the pass: an event from here on wakes the sleep below at once.
             m_woken = false;
+            t = now();
+            m_wokeAt = t;
+            for (const KeyingEvent &e : std::as_const(m_mailbox)) {
+                const auto later = std::upper_bound(
+                    m_waiting.begin(), m_waiting.end(), e.at,
+                    [](qint64 at, const KeyingEvent &waiting) { return at < waiting.at; });
+                m_waiting.insert(later, e);
+            }
+            m_mailbox.clear();
         }
-        const qint64 now = m_clock ? m_clock() : KeyingState::now();
-        const KeyingDecoder::Result result = m_decoder.advance(now);
-        for (const DecoderStep &step : result.steps) {
-            if (m_observe)
-                m_observe(step, now);
-            if (!handOver(step))
-                return;
-        }
+        takeDue(t);
+        // Every deadline passed since the last pass, in order: a loop that wakes late decides
+        // as if it had woken in time.
+        m_engine.runUntil(t);
+        publish();
         if (m_passDone)
-            m_passDone(now);
+            m_passDone(t);
+
+        qint64 next = m_engine.deadline();
+        if (!m_waiting.isEmpty())
+            next = std::min(next, m_waiting.constFirst().at);
         std::unique_lock lock(m_mutex);
         const auto woken = [this] { return m_stop || m_woken; };
         if (m_clock) {
             m_changed.wait(lock, woken);
         } else {
-            const std::chrono::steady_clock::time_point deadline{
-                std::chrono::nanoseconds(result.nextDeadline)};
+            const std::chrono::steady_clock::time_point deadline{std::chrono::nanoseconds(next)};
             m_changed.wait_until(lock, deadline, woken);
         }
     }
 }
 
-bool DecoderLoop::handOver(const DecoderStep &step)
+void DecoderLoop::takeDue(qint64 now)
 {
+    while (!m_waiting.isEmpty() && m_waiting.constFirst().at <= now)
+        m_engine.take(m_waiting.takeFirst());
+}
+
+void DecoderLoop::finish()
+{
+    qint64 t = 0;
     {
         std::lock_guard lock(m_mutex);
-        if (m_stop)
-            return false;
-        m_pending = detached(step);
-        m_taken = false;
-        m_done = false;
+        t = now();
+        m_wokeAt = t;
+        m_waiting.append(m_mailbox);
+        m_mailbox.clear();
     }
-    if (m_notify)
+    std::stable_sort(m_waiting.begin(), m_waiting.end(),
+                     [](const KeyingEvent &a, const KeyingEvent &b) { return a.at < b.at; });
+    takeDue(t);
+    m_waiting.clear();
+    publish();
+}
+
+void DecoderLoop::publish()
+{
+    QList<DisplayStep> steps = m_engine.takeSteps();
+    for (DisplayStep &step : steps) {
+        step.text = detached(step.text);
+        step.detail = detached(step.detail);
+    }
+    KeyingSnapshot snapshot = m_engine.snapshot();
+    snapshot.collectedCode = detached(snapshot.collectedCode);
+    bool notify = false;
+    {
+        std::lock_guard lock(m_mutex);
+        notify = m_outbox.isEmpty() && !steps.isEmpty();
+        m_outbox.append(std::move(steps));
+        m_snapshot = std::move(snapshot);
+    }
+    if (notify && m_notify)
         m_notify();
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_done || (m_stop && !m_taken); });
-    m_pending.reset();
-    return !m_stop;
 }
 
 void DecoderLoop::wake()
@@ -93,23 +166,16 @@ bool DecoderLoop::stopRequested() const
     return m_stop;
 }
 
-bool DecoderLoop::runPendingStep(const Execute &execute)
+QList<DisplayStep> DecoderLoop::takeSteps()
 {
-    DecoderStep step;
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_pending || m_taken || m_done)
-            return false;
-        step = detached(*m_pending);
-        m_taken = true;
-    }
-    // The worker waits meanwhile; the step may itself ask the loop to stop.
-    execute(step);
-    {
-        std::lock_guard lock(m_mutex);
-        m_taken = false;
-        m_done = true;
-    }
-    m_changed.notify_all();
-    return true;
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_outbox, {});
+}
+
+KeyingSnapshot DecoderLoop::snapshot() const
+{
+    std::lock_guard lock(m_mutex);
+    KeyingSnapshot copy = m_snapshot;
+    copy.collectedCode = detached(copy.collectedCode);
+    return copy;
 }

@@ -35,7 +35,7 @@ PressThresholds KeyingDecoder::PressThresholdsFor(const DecoderSettings &setting
 {
     const qint64 reject = msToNs(settings.RejectTime);
     if (settings.SpeedTracking)
-        return {state.TrackedDot.load(), state.TrackedDash.load(), reject};
+        return {state.TrackedDot, state.TrackedDash, reject};
     return {msToNs(settings.DotTime > 0 ? settings.DotTime : DefaultDotTime),
             msToNs(settings.DashTime), reject};
 }
@@ -46,7 +46,7 @@ GapThresholds KeyingDecoder::GapThresholdsFor(const DecoderSettings &settings,
     if (settings.KeyerMode != 0)
         return {recurring(2 * settings.unitNs()), recurring(5 * settings.unitNs())};
     if (settings.SpeedTracking)
-        return {recurring(state.TrackedCharGap.load()), recurring(state.TrackedWordGap.load())};
+        return {recurring(state.TrackedCharGap), recurring(state.TrackedWordGap)};
     return {recurring(msToNs(settings.CharGapTime)), recurring(msToNs(settings.WordGapTime))};
 }
 
@@ -78,9 +78,9 @@ bool KeyingDecoder::gapArmed(qint64 mark) const
 
 bool KeyingDecoder::offPass(qint64 now, Result &result)
 {
-    if (!m_state.OffActive.load())
+    if (!m_state.OffActive)
         return false;
-    const qint64 start = m_state.OffStart.load();
+    const qint64 start = m_state.OffStart;
     bool acted = false;
     if (start != m_clearedOff) {
         m_clearedOff = start;
@@ -90,11 +90,10 @@ bool KeyingDecoder::offPass(qint64 now, Result &result)
     const qint64 d = now - start;
     m_last = d;
     const GapThresholds gaps = GapThresholdsFor(m_settings, m_state);
-    const qint64 extMark = m_state.ExtOffMark.load();
-    const qint64 wordMark = m_state.WordGapMark.load();
-    const qint64 charMark = m_state.CharGapMark.load();
-    if (!m_settings.ExtOffCommand.isEmpty() && !m_state.ExtOffFired.load() &&
-        d - extMark >= m_extOff) {
+    const qint64 extMark = m_state.ExtOffMark;
+    const qint64 wordMark = m_state.WordGapMark;
+    const qint64 charMark = m_state.CharGapMark;
+    if (!m_settings.ExtOffCommand.isEmpty() && !m_state.ExtOffFired && d - extMark >= m_extOff) {
         m_state.ExtOffMark = d;
         m_state.ExtOffFired = true;
         result.steps << step(DecoderStep::RunExtCommand, m_settings.ExtOffCommand, start,
@@ -121,14 +120,13 @@ bool KeyingDecoder::offPass(qint64 now, Result &result)
 bool KeyingDecoder::onPass(qint64 now, Result &result)
 {
     // A keyer's element is known when it starts and has no long-ON command.
-    if (!m_state.OnActive.load() || m_settings.KeyerMode != 0)
+    if (!m_state.OnActive || m_settings.KeyerMode != 0)
         return false;
-    const qint64 start = m_state.OnStart.load();
+    const qint64 start = m_state.OnStart;
     const qint64 d = now - start;
     m_last = d;
-    const qint64 extMark = m_state.ExtOnMark.load();
-    if (!m_settings.ExtOnCommand.isEmpty() && !m_state.ExtOnFired.load() &&
-        d - extMark >= m_extOn) {
+    const qint64 extMark = m_state.ExtOnMark;
+    if (!m_settings.ExtOnCommand.isEmpty() && !m_state.ExtOnFired && d - extMark >= m_extOn) {
         m_state.ExtOnMark = d;
         m_state.ExtOnFired = true;
         result.steps << step(DecoderStep::RunExtCommand, m_settings.ExtOnCommand, start,
@@ -148,23 +146,23 @@ bool KeyingDecoder::onPass(qint64 now, Result &result)
 
 qint64 KeyingDecoder::nextDeadline(qint64 now) const
 {
-    qint64 next = m_state.HoldShownAt.load() + m_labels;
-    if (m_state.OffActive.load()) {
-        const qint64 start = m_state.OffStart.load();
-        if (!m_settings.ExtOffCommand.isEmpty() && !m_state.ExtOffFired.load())
-            next = std::min(next, start + m_state.ExtOffMark.load() + m_extOff);
+    qint64 next = m_state.HoldShownAt + m_labels;
+    if (m_state.OffActive) {
+        const qint64 start = m_state.OffStart;
+        if (!m_settings.ExtOffCommand.isEmpty() && !m_state.ExtOffFired)
+            next = std::min(next, start + m_state.ExtOffMark + m_extOff);
         const GapThresholds gaps = GapThresholdsFor(m_settings, m_state);
-        const qint64 wordMark = m_state.WordGapMark.load();
-        const qint64 charMark = m_state.CharGapMark.load();
+        const qint64 wordMark = m_state.WordGapMark;
+        const qint64 charMark = m_state.CharGapMark;
         if (gapArmed(wordMark))
             next = std::min(next, start + wordMark + gaps.wordGap);
         if (gapArmed(charMark))
             next = std::min(next, start + charMark + gaps.charGap);
     }
-    if (m_state.OnActive.load() && m_settings.KeyerMode == 0) {
-        const qint64 start = m_state.OnStart.load();
-        if (!m_settings.ExtOnCommand.isEmpty() && !m_state.ExtOnFired.load())
-            next = std::min(next, start + m_state.ExtOnMark.load() + m_extOn);
+    if (m_state.OnActive && m_settings.KeyerMode == 0) {
+        const qint64 start = m_state.OnStart;
+        if (!m_settings.ExtOnCommand.isEmpty() && !m_state.ExtOnFired)
+            next = std::min(next, start + m_state.ExtOnMark + m_extOn);
         const PressThresholds t = PressThresholdsFor(m_settings, m_state);
         for (const qint64 threshold : {t.dot, t.dash, t.reject}) {
             if (start + threshold > now)
@@ -186,11 +184,10 @@ KeyingDecoder::Result KeyingDecoder::advance(qint64 now)
             break;
     }
 
-    const qint64 shownAt = m_state.HoldShownAt.load();
+    const qint64 shownAt = m_state.HoldShownAt;
     if (now - shownAt >= m_labels) {
         m_state.HoldShownAt = now;
-        const qint64 interval =
-            m_state.OnActive.load() ? m_state.OnStart.load() : m_state.OffStart.load();
+        const qint64 interval = m_state.OnActive ? m_state.OnStart : m_state.OffStart;
         // Rounded to the nearest millisecond.
         const qint64 lastMs = (m_last >= 0 ? m_last + NsPerMs / 2 : m_last - NsPerMs / 2) / NsPerMs;
         const QString text = FormatHoldTime(m_settings.TimeMode, lastMs, m_settings.DotTime);

@@ -7,7 +7,8 @@
 #include <QString>
 #include <optional>
 
-// A window change the decoder asks the GUI thread to make.
+// A decision of the decoder: what the keying gives at a moment (the keying engine carries it
+// out).
 struct DecoderStep
 {
     enum Kind
@@ -38,7 +39,7 @@ struct GapThresholds
     qint64 charGap, wordGap;
 };
 
-// The keying decoder as a pure state machine over the shared keying state. advance(now) takes
+// The keying decoder as a pure state machine over the keying state. advance(now) takes
 // every decision due at `now` (in the order the rules are tested) and says when the next one
 // falls due, so the driving thread sleeps until then or until a key change wakes it.
 // Every threshold test passes when the length equals the threshold.
@@ -58,8 +59,8 @@ struct GapThresholds
 //   OFF interval; an ON interval
 //   takes no decision (the keyer gives its element at the release) and runs no long-ON command.
 //
-// Thread affinity: advance() is called by one thread (the decoder's); the shared state is
-// atomic and written by the key handlers meanwhile.
+// Thread affinity: the thread that owns the keying state (see KeyingState) calls advance();
+// the keying protocol changes the state on that same thread between passes.
 class KeyingDecoder
 {
 public:

@@ -54,9 +54,9 @@ void KeyingProtocol::stop()
 
 bool KeyingProtocol::press(qint64 now)
 {
-    if (!m_state.OffActive.load())
+    if (!m_state.OffActive)
         return false;
-    m_pressOffStart = m_state.OffStart.load();
+    m_pressOffStart = m_state.OffStart;
     m_gapBefore = m_released ? now - m_pressOffStart : -1;
     // Enough to judge the gap steps still on their way to the window thread.
     constexpr qsizetype KeptSilences = 16;
@@ -81,10 +81,10 @@ bool KeyingProtocol::press(qint64 now)
 
 QString KeyingProtocol::release(qint64 now, std::optional<QChar> element)
 {
-    if (!m_state.OnActive.load())
+    if (!m_state.OnActive)
         return {};
     m_state.OnActive = false;
-    const qint64 pressStart = m_state.OnStart.load();
+    const qint64 pressStart = m_state.OnStart;
     const qint64 length = now - pressStart;
     QString added;
     if (element) {
@@ -136,12 +136,12 @@ void KeyingProtocol::clearMarks()
 
 bool KeyingProtocol::isCurrentPress(qint64 pressStart) const
 {
-    return m_state.OnActive.load() && m_state.OnStart.load() == pressStart;
+    return m_state.OnActive && m_state.OnStart == pressStart;
 }
 
 bool KeyingProtocol::isCurrentGap(qint64 offStart) const
 {
-    return m_state.OffActive.load() && m_state.OffStart.load() == offStart;
+    return m_state.OffActive && m_state.OffStart == offStart;
 }
 
 bool KeyingProtocol::silenceReached(qint64 offStart, qint64 until) const

@@ -13,19 +13,19 @@
 
 class TMorseCodesArray;
 
-// The keying protocol: Start, key down, key up and Stop as they change the shared keying
-// state, the code collected for the current character, and what the character gap makes of
-// it. The window's key handlers, keywren-cli decode-timings and the tests all key through it,
-// so each runs the decoder exactly as the others do.
+// The keying protocol: Start, key down, key up and Stop as they change the keying state, the
+// code collected for the current character, and what the character gap makes of it. The
+// window's keying engine, keywren-cli decode-timings and the tests all key through it, so each
+// runs the decoder exactly as the others do.
 //
 // With speed tracking on, the protocol keeps the lengths of the current character's marks
 // and gaps, decides whole characters at the character gap (see ChooseCodes), teaches the
-// tracker and publishes its thresholds in the state for the decoder thread. A press shorter
+// tracker and publishes its thresholds in the state for the decoder. A press shorter
 // than the tracked dot is a contact bounce: it is ignored, and the silence around it goes on.
 // A silence that short inside a mark is a bounce too: the mark goes on.
 //
-// Thread affinity: every method runs on one controlling thread (the GUI thread in the window);
-// the decoder thread only reads the shared state meanwhile.
+// Thread affinity: every method runs on the thread that owns the keying state (the decoder
+// thread in the window), between the decoder's passes.
 class KeyingProtocol
 {
 public:
@@ -89,7 +89,7 @@ private:
         qint64 gapBefore; // -1: none known
         bool known;       // given by a keyer
     };
-    void clearMarks(); // the four marks of the shared state: no step has run yet
+    void clearMarks(); // the four marks of the state: no step has run yet
     void noteSpacing(qint64 gap);
     void learn(const QStringList &codes);
     void publish();

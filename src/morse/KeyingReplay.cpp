@@ -2,42 +2,52 @@
 
 #include "morse/MorseDictionary.h"
 
-#include <algorithm>
-
 KeyingReplay::KeyingReplay(const DecoderSettings &settings, const TMorseCodesArray &dictionary)
-    : m_dictionary(dictionary), m_settings(settings), m_decoder(m_state, settings)
+    : m_engine(settings, dictionary)
 {
+    m_engine.setObserver([this](qint64 now, const KeyingDecoder::Result &pass) {
+        for (const DecoderStep &s : pass.steps) {
+            m_charEnded = m_charEnded || s.kind == DecoderStep::DecodeCollectedCode;
+            m_wordEnded = m_wordEnded || s.kind == DecoderStep::AppendWordSpace;
+        }
+        if (m_observer)
+            m_observer(now, pass);
+    });
 }
 
 void KeyingReplay::start(qint64 ms)
 {
     m_now = ms;
-    m_protocol.start(clockAt(ms), m_settings);
-    advanceAt(clockAt(ms));
+    m_engine.start(clockAt(ms));
+    collect();
 }
 
 void KeyingReplay::runUntil(qint64 ms)
 {
-    while (m_deadline <= clockAt(ms))
-        advanceAt(m_deadline);
+    m_engine.runUntil(clockAt(ms));
+    collect();
 }
 
 void KeyingReplay::press(qint64 ms)
 {
-    runUntil(ms);
-    m_now = ms;
-    if (m_protocol.press(clockAt(ms)))
-        advanceAt(clockAt(ms)); // the key change wakes the decoder
+    take(KeyingEvent::Press, ms);
 }
 
 void KeyingReplay::release(qint64 ms, std::optional<QChar> element)
 {
-    runUntil(ms);
+    take(KeyingEvent::Release, ms, element);
+}
+
+void KeyingReplay::take(KeyingEvent::Kind kind, qint64 ms, std::optional<QChar> element)
+{
     m_now = ms;
-    if (!m_state.OnActive.load())
-        return;
-    m_protocol.release(clockAt(ms), element);
-    advanceAt(clockAt(ms));
+    KeyingEvent event;
+    event.kind = kind;
+    event.at = clockAt(ms);
+    event.keyer = element.has_value();
+    event.element = element.value_or(QChar());
+    m_engine.take(event);
+    collect();
 }
 
 void KeyingReplay::key(const QList<qint64> &durations)
@@ -55,48 +65,31 @@ void KeyingReplay::key(const QList<qint64> &durations)
 
 void KeyingReplay::finish()
 {
-    if (m_state.OnActive.load())
+    if (m_engine.state().OnActive)
         release(m_now);
     runUntil(m_now);
     m_wordEnded = m_charEnded = false;
     // Each recurring step comes back within its threshold; a cap keeps broken settings finite.
     for (int pass = 0; pass < 1000000 && !(m_wordEnded && m_charEnded); ++pass)
-        advanceAt(m_deadline);
+        m_engine.advance(m_engine.deadline());
+    collect();
 }
 
-void KeyingReplay::advanceAt(qint64 now)
+void KeyingReplay::collect()
 {
-    ++m_passes;
-    const KeyingDecoder::Result r = m_decoder.advance(now);
-    if (m_observer)
-        m_observer(now, r);
-    for (const DecoderStep &s : r.steps)
-        apply(s);
-    // A decoder that asks to run again at once would spin the thread; here it would hang the
-    // replay, so time moves on regardless (an observer sees the deadline it asked for).
-    m_deadline = std::max(r.nextDeadline, now + 1);
-}
-
-void KeyingReplay::apply(const DecoderStep &step)
-{
-    switch (step.kind) {
-    case DecoderStep::DecodeCollectedCode:
-        if (const auto text = m_protocol.decodeCollectedCode(
-                m_dictionary, [this](const QString &command) { m_commands << command; }))
-            m_text += *text;
-        m_charEnded = true;
-        break;
-    case DecoderStep::AppendWordSpace:
-        m_text += KeyingProtocol::WordSpaceAfter(m_text);
-        m_wordEnded = true;
-        break;
-    case DecoderStep::RunExtCommand:
-        m_commands << step.text;
-        break;
-    case DecoderStep::ClearCodeElement:
-    case DecoderStep::ShowCodeElement:
-    case DecoderStep::ShowHoldTime:
-    case DecoderStep::ShowSpeed:
-        break;
+    for (const DisplayStep &step : m_engine.takeSteps()) {
+        switch (step.kind) {
+        case DisplayStep::AppendText:
+            m_text += step.text;
+            break;
+        case DisplayStep::AppendWordSpace:
+            m_text += KeyingProtocol::WordSpaceAfter(m_text);
+            break;
+        case DisplayStep::RunCommand:
+            m_commands << step.text;
+            break;
+        default:
+            break;
+        }
     }
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "morse/KeyingDecoder.h"
-#include "morse/KeyingProtocol.h"
+#include "morse/KeyingEngine.h"
 
 #include <QList>
 #include <QStringList>
@@ -10,10 +9,10 @@
 
 class TMorseCodesArray;
 
-// Keying on a simulated clock: the keying protocol and the decoder run exactly as in the
-// window, whose decoder thread visits every deadline the decoder names and wakes at every key
-// change, and whose GUI thread carries each step out at once. The decoded text grows as the
-// memo would. Times are milliseconds from the start of the replay.
+// Keying on a simulated clock: the keying engine (protocol and decoder) runs exactly as on the
+// window's decoder thread, which visits every deadline the decoder names and wakes at every
+// key change. The decoded text grows as the memo would. Times are milliseconds from the start
+// of the replay.
 class KeyingReplay
 {
 public:
@@ -45,26 +44,20 @@ public:
     // The text the decoded characters are appended to, as a memo holds it before Start.
     void setText(const QString &text) { m_text = text; }
     const QStringList &commands() const { return m_commands; }
-    KeyingProtocol &protocol() { return m_protocol; }
-    int passes() const { return m_passes; }
+    KeyingProtocol &protocol() { return m_engine.protocol(); }
+    int passes() const { return m_engine.passes(); }
 
 private:
     static constexpr qint64 Origin = 1000000000000LL; // an arbitrary monotonic origin, in ns
 
-    void advanceAt(qint64 now);
-    void apply(const DecoderStep &step);
+    void take(KeyingEvent::Kind kind, qint64 ms, std::optional<QChar> element = std::nullopt);
+    void collect();
 
-    const TMorseCodesArray &m_dictionary;
-    DecoderSettings m_settings;
-    KeyingState m_state;
-    KeyingProtocol m_protocol{m_state};
-    KeyingDecoder m_decoder;
+    KeyingEngine m_engine;
     Observer m_observer;
     QString m_text;
     QStringList m_commands;
-    qint64 m_now = 0;      // ms: the time of the last key change or start
-    qint64 m_deadline = 0; // ns
-    int m_passes = 0;
+    qint64 m_now = 0;         // ms: the time of the last key change or start
     bool m_wordEnded = false; // finish(): a word-gap step has run
     bool m_charEnded = false; // finish(): a character-gap step has run
 };

@@ -7,8 +7,6 @@
 
 #include <atomic>
 
-TMorseCodesArray MorseCodes;
-
 void TMorseCodesArray::changed()
 {
     // One count for every dictionary, so two that differ never share a stamp.

@@ -15,7 +15,9 @@ struct TMorseCode
 
 // The Morse dictionary: entries in file order, duplicates kept. Both lookups return the first
 // entry in file order; two hash indexes keep that rule while avoiding linear scans.
-// Written on the GUI thread only; the playback thread works on its own copy.
+// Start-up makes the program's one dictionary (MorseCodes) and hands it to those that use
+// it. Written on the GUI thread only; the decoder and playback threads work on their own
+// copies.
 class TMorseCodesArray
 {
 public:
@@ -44,9 +46,6 @@ private:
     QHash<QByteArray, qsizetype> m_firstBySymbol;
     quint64 m_stamp = 0;
 };
-
-// The process-wide dictionary.
-extern TMorseCodesArray MorseCodes;
 
 // Empties `dictionary`, then fills it from the file at `path` when that names an existing
 // regular file. A file that exists but cannot be read throws KeywrenError

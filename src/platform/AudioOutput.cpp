@@ -1,22 +1,6 @@
 #include "platform/AudioOutput.h"
 
-#include <atomic>
 #include <cstdlib>
-
-namespace {
-SilentAudioOutput g_silent;
-std::atomic<AudioOutput *> g_output{&g_silent};
-} // namespace
-
-AudioOutput &AudioOutput::instance()
-{
-    return *g_output.load();
-}
-
-void AudioOutput::setInstance(AudioOutput *output)
-{
-    g_output.store(output ? output : &g_silent);
-}
 
 int AudioOutput::EnvironmentNumber(const char *name, int fallback, int low, int high)
 {

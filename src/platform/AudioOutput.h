@@ -3,8 +3,9 @@
 #include "sound/ToneImage.h"
 #include "sound/ToneMixer.h"
 
-// The one process-wide player that stands in for the platform's play-sound call: one sound at
-// a time, a new start replaces what plays. Called from the GUI thread and the playback thread.
+// The player that stands in for the platform's play-sound call: one sound at a time, a new
+// start replaces what plays. Start-up opens one (AudioBackends) and hands it to whoever sounds
+// tones. Called from the GUI thread, the keyer's thread and the playback thread.
 //
 // A player with a time line (timeline().rate > 0) also places starts and stops at given
 // positions of it (samples at that rate since the player opened), exactly to the sample: a
@@ -51,9 +52,8 @@ public:
         stopAt(end);
     }
 
-    // The process-wide player; a silent one until a device-backed player is installed.
-    static AudioOutput &instance();
-    static void setInstance(AudioOutput *output);
+    // True while a device plays what the player is given (a player may open one later).
+    virtual bool isOpen() const { return true; }
 
     // A player setting from the environment (KEYWREN_AUDIO_RATE, KEYWREN_AUDIO_SAMPLES): the
     // variable's integer value within [low, high], or `fallback` when unset or outside.

@@ -90,8 +90,6 @@ bool isBlank(const QString &text)
     return true;
 }
 
-ParamTable *g_instance = nullptr;
-
 struct IntegerRow
 {
     int row;
@@ -317,16 +315,6 @@ Qt::ItemFlags ParamTable::flags(const QModelIndex &index) const
     return f;
 }
 
-ParamTable *ParamTable::instance()
-{
-    return g_instance;
-}
-
-void ParamTable::setInstance(ParamTable *table)
-{
-    g_instance = table;
-}
-
 void ParamTable::setValue(int row, const QString &text)
 {
     if (row < 0 || row >= count() || m_values[row] == text)
@@ -340,23 +328,4 @@ void ParamTable::fitLabelColumn()
 {
     if (m_fitLabelColumn)
         m_fitLabelColumn();
-}
-
-QString GetParamStr(int row)
-{
-    ParamTable *table = ParamTable::instance();
-    return table ? table->GetParamStr(row) : ParamTable::DefaultValue(row);
-}
-
-qint32 GetParamInt(int row)
-{
-    ParamTable *table = ParamTable::instance();
-    return table ? table->GetParamInt(row)
-                 : ParseIntegerText(ParamTable::DefaultValue(row)).value_or(0);
-}
-
-void SetParam(int row, const QString &value)
-{
-    if (ParamTable *table = ParamTable::instance())
-        table->SetParam(row, value);
 }

@@ -68,10 +68,6 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    // The process-wide table (owned by the settings window).
-    static ParamTable *instance();
-    static void setInstance(ParamTable *table);
-
 private:
     void setValue(int row, const QString &text);
     void fitLabelColumn();
@@ -81,8 +77,3 @@ private:
     QStringList m_labelList;
     std::function<void()> m_fitLabelColumn;
 };
-
-// Shorthands on the process-wide table.
-QString GetParamStr(int row);
-qint32 GetParamInt(int row);
-void SetParam(int row, const QString &value);

@@ -1,6 +1,6 @@
 // The apply step on real windows: auto-start and restart decisions, the decoder taking over a
 // changed dot time, the autosave period and the pinned panel height.
-#include "dialogs/app/TfmAbout.h"
+#include "AppFixture.h"
 #include "localization/UIStrings.h"
 #include "main/TfMain.h"
 #include "settings/ParamTable.h"
@@ -20,10 +20,8 @@ class TestApplySettings : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
 
     void autoStartAndRestart_data();
     void autoStartAndRestart();
@@ -33,50 +31,31 @@ private slots:
     void panelHeightIsPinned();
 
 private:
-    QTemporaryDir m_dir;
-    QString m_oldCwd;
+    AppFixture *m_fixture = nullptr;
+    KeywrenApp *m_app = nullptr;
     TfMain *m_main = nullptr;
-    TfmAbout *m_about = nullptr;
-    TFormSettings *m_settings = nullptr;
 };
-
-void TestApplySettings::initTestCase()
-{
-    QVERIFY(m_dir.isValid());
-    m_oldCwd = QDir::currentPath();
-    QDir::setCurrent(m_dir.path());
-    m_about = new TfmAbout;
-    m_settings = new TFormSettings;
-}
 
 void TestApplySettings::init()
 {
-    m_main = new TfMain; // a fresh main window: stopped, caption "Start"
-    ParamTable::instance()->Refill(ParamTable::DefaultValues());
-    SetParam(prmAutoStart, QStringLiteral("0"));
+    m_fixture = new AppFixture; // a fresh main window: stopped, caption "Start"
+    m_app = m_fixture->app.get();
+    m_main = &m_app->fMain;
+    m_app->params.Refill(ParamTable::DefaultValues());
+    m_app->params.SetParam(prmAutoStart, QStringLiteral("0"));
 }
 
 void TestApplySettings::cleanup()
 {
-    if (m_main->keying.running()) {
-        SetParam(prmAutoStart, QStringLiteral("0"));
+    if (m_app->session.running()) {
+        m_app->params.SetParam(prmAutoStart, QStringLiteral("0"));
         m_main->ApplySettings();
     }
-    delete m_main;
-    m_main = nullptr;
-}
-
-void TestApplySettings::cleanupTestCase()
-{
-    delete m_settings;
-    delete m_about;
-    QDir::setCurrent(m_oldCwd);
+    delete m_fixture;
     // Start and Stop save the window stores to the default profile beside this test.
     QFile::remove(DefaultProfilePath());
 }
 
-// The decision alone: the Start/Stop handler is disconnected and its triggers counted, with
-// a decoder that runs or not as the row says.
 void TestApplySettings::autoStartAndRestart_data()
 {
     QTest::addColumn<QString>("autoStart");
@@ -96,43 +75,45 @@ void TestApplySettings::autoStartAndRestart()
     QFETCH(QString, autoStart);
     QFETCH(bool, running);
     QFETCH(int, triggers);
-    QObject::disconnect(m_main->miStart, &QAction::triggered, m_main, nullptr);
-    m_main->keying.OffActive = running;
-    QSignalSpy spy(m_main->miStart, &QAction::triggered);
-    SetParam(prmAutoStart, autoStart);
+    QObject::disconnect(m_main->menu().miStart, &QAction::triggered, m_main, nullptr);
+    if (running)
+        m_app->session.start(QString());
+    QSignalSpy spy(m_main->menu().miStart, &QAction::triggered);
+    m_app->params.SetParam(prmAutoStart, autoStart);
     m_main->ApplySettings();
     QCOMPARE(spy.count(), triggers);
-    m_main->keying.OffActive = false;
+    m_app->session.stop();
 }
 
 void TestApplySettings::decoderTakesOverAChangedDotTime()
 {
     // Times in milliseconds, so only the dot threshold moves.
-    SetParam(prmTimeMode, QStringLiteral("1"));
-    SetParam(prmDotOnTime, QStringLiteral("4000"));
-    SetParam(prmDashOnTime, QStringLiteral("8000"));
-    SetParam(prmRejectOnTime, QStringLiteral("9000"));
-    SetParam(prmAutoStart, QStringLiteral("1"));
+    m_app->params.SetParam(prmTimeMode, QStringLiteral("1"));
+    m_app->params.SetParam(prmDotOnTime, QStringLiteral("4000"));
+    m_app->params.SetParam(prmDashOnTime, QStringLiteral("8000"));
+    m_app->params.SetParam(prmRejectOnTime, QStringLiteral("9000"));
+    m_app->params.SetParam(prmAutoStart, QStringLiteral("1"));
     m_main->ApplySettings();
-    QVERIFY(m_main->keying.running());
-    QCOMPARE(m_main->miStart->text(), GetUIString(uiStop));
+    QVERIFY(m_app->session.running());
+    QCOMPARE(m_main->menu().miStart->text(), GetUIString(uiStop));
 
     // Applied again while running: restarted with the new dot time.
-    SetParam(prmDotOnTime, QStringLiteral("30"));
+    m_app->params.SetParam(prmDotOnTime, QStringLiteral("30"));
     m_main->ApplySettings();
-    QVERIFY(m_main->keying.running());
-    QCOMPARE(m_main->miStart->text(), GetUIString(uiStop));
-    const int enter = GetParamInt(prmInputKeyCode);
+    QVERIFY(m_app->session.running());
+    QCOMPARE(m_main->menu().miStart->text(), GetUIString(uiStop));
+    const int enter = m_app->params.GetParamInt(prmInputKeyCode);
     m_main->FormKeyDown(enter);
-    QVERIFY2(m_main->keying.OnActive.load(), "key input is not available in this build");
+    QTRY_VERIFY2(m_app->session.snapshot().state.OnActive,
+                 "key input is not available in this build");
     // With the old 4000 ms the dot could not show within 2 s.
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->stMorseCode->text(), QStringLiteral("."), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->controls().stMorseCode->text(), QStringLiteral("."), 2000);
     m_main->FormKeyUp(enter);
 
-    SetParam(prmAutoStart, QStringLiteral("0"));
+    m_app->params.SetParam(prmAutoStart, QStringLiteral("0"));
     m_main->ApplySettings();
-    QVERIFY(!m_main->keying.running());
-    QCOMPARE(m_main->miStart->text(), GetUIString(uiStart));
+    QVERIFY(!m_app->session.running());
+    QCOMPARE(m_main->menu().miStart->text(), GetUIString(uiStart));
 }
 
 void TestApplySettings::autosaveInterval_data()
@@ -153,21 +134,21 @@ void TestApplySettings::autosaveInterval()
     QFETCH(QString, seconds);
     QFETCH(bool, active);
     QFETCH(int, interval);
-    m_main->tAutoSaveFile->start(1000); // running from an earlier apply
-    SetParam(prmAutoSaveInterval, seconds);
+    m_main->controls().tAutoSaveFile->start(1000); // running from an earlier apply
+    m_app->params.SetParam(prmAutoSaveInterval, seconds);
     m_main->ApplySettings();
-    QCOMPARE(m_main->tAutoSaveFile->isActive(), active);
+    QCOMPARE(m_main->controls().tAutoSaveFile->isActive(), active);
     if (active)
-        QCOMPARE(m_main->tAutoSaveFile->interval(), interval);
+        QCOMPARE(m_main->controls().tAutoSaveFile->interval(), interval);
 }
 
 void TestApplySettings::panelHeightIsPinned()
 {
-    m_main->Panel1->setFixedHeight(40);
-    SetParam(prmPanelHeight, QStringLiteral("100"));
+    m_main->controls().Panel1->setFixedHeight(40);
+    m_app->params.SetParam(prmPanelHeight, QStringLiteral("100"));
     m_main->ApplySettings();
-    QCOMPARE(m_main->Panel1->height(), 72);
-    QCOMPARE(GetParamStr(prmPanelHeight), QStringLiteral("72"));
+    QCOMPARE(m_main->controls().Panel1->height(), 72);
+    QCOMPARE(m_app->params.GetParamStr(prmPanelHeight), QStringLiteral("72"));
 }
 
 QTEST_MAIN(TestApplySettings)

@@ -2,6 +2,7 @@
 // walk and what the grid and the Start/Stop item show afterwards.
 #include "FileDialogAnswer.h"
 
+#include "AppFixture.h"
 #include "localization/BuiltinLanguages.h"
 #include "localization/FurtherTexts.h"
 #include "localization/LanguageList.h"
@@ -54,7 +55,7 @@ struct Snapshot
     bool operator==(const Snapshot &) const = default;
 };
 
-Snapshot snapshot(TfMain *main, TFormSettings *settings)
+Snapshot snapshot(const Language &language, TfMain *main, TFormSettings *settings)
 {
     Snapshot s;
     CollectCaptions(main, s.mainCaptions);
@@ -62,7 +63,7 @@ Snapshot snapshot(TfMain *main, TFormSettings *settings)
     s.labels = settings->table()->labels();
     s.labelList = settings->table()->CurrentLabelsList();
     s.texts = UIStrings::instance().lines();
-    s.localization = CurrentLanguageList();
+    s.localization = language.CurrentLanguageList();
     for (int row = 0; row < settings->table()->rowCount(); ++row)
         if (settings->sg->rowHeight(row) == 0)
             s.hiddenRows << row;
@@ -121,32 +122,27 @@ private slots:
     void unreadableFileIsReported();
 
 private:
-    QTemporaryDir *m_dir = nullptr;
-    QString m_oldCwd;
+    AppFixture *m_fixture = nullptr;
+    KeywrenApp *m_app = nullptr;
     TfMain *m_main = nullptr;
     TFormSettings *m_settings = nullptr;
 };
 
 void TestLanguage::init()
 {
-    m_dir = new QTemporaryDir;
-    m_oldCwd = QDir::currentPath();
-    QDir::setCurrent(m_dir->path());
     UIStrings::instance().setLines(UIStrings::InitialTexts());
-    m_main = new TfMain;
-    m_settings = new TFormSettings;
-    QFile::remove(LanguageDumpPath());
+    m_fixture = new AppFixture;
+    m_app = m_fixture->app.get();
+    m_main = &m_app->fMain;
+    m_settings = &m_app->FormSettings;
+    QFile::remove(Language::LanguageDumpPath());
 }
 
 void TestLanguage::cleanup()
 {
-    m_main->keying.OffActive = false;
-    delete m_settings;
-    delete m_main;
-    QDir::setCurrent(m_oldCwd);
-    delete m_dir;
-    QFile::remove(LanguageDumpPath());
-    QDir().rmdir(LanguageDumpPath());
+    delete m_fixture;
+    QFile::remove(Language::LanguageDumpPath());
+    QDir().rmdir(Language::LanguageDumpPath());
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
 }
@@ -164,7 +160,7 @@ void TestLanguage::designCaptionsFollowTheEnglishList()
     QCOMPARE(mainCaptions.mid(1), expected.mid(1));
     QCOMPARE(settingsCaptions, GetLanguageSection(english(), 4));
 
-    SetLanguage(QStringLiteral("Eng"));
+    m_app->language.SetLanguage(QStringLiteral("Eng"));
     mainCaptions.clear();
     CollectCaptions(m_main, mainCaptions);
     QCOMPARE(mainCaptions, expected);
@@ -191,10 +187,10 @@ void TestLanguage::builtinNames()
     QFETCH(QString, name);
     QFETCH(int, language);
     QFETCH(QString, row1);
-    SetParam(prmLanguageFile, QStringLiteral("before"));
-    SetLanguage(name);
+    m_app->params.SetParam(prmLanguageFile, QStringLiteral("before"));
+    m_app->language.SetLanguage(name);
     const QStringList &list = BuiltinLanguageList(BuiltinLanguage(language));
-    const Snapshot s = snapshot(m_main, m_settings);
+    const Snapshot s = snapshot(m_app->language, m_main, m_settings);
     QCOMPARE(s.row1, row1);
     QCOMPARE(s.localization, list);
     QCOMPARE(s.texts, GetLanguageSection(list, 1));
@@ -217,11 +213,11 @@ void TestLanguage::fileNamedLikeABuiltinNameWins()
 {
     QFETCH(QString, name);
     writeLines(name, russian());
-    SetLanguage(name);
-    QCOMPARE(GetParamStr(prmLanguageFile), name);
+    m_app->language.SetLanguage(name);
+    QCOMPARE(m_app->params.GetParamStr(prmLanguageFile), name);
     QCOMPARE(GetUIString(uiStop), QStringLiteral("Стоп"));
-    QCOMPARE(m_main->miExit->text(), QStringLiteral("Выход"));
-    QCOMPARE(CurrentLanguageList(), russian());
+    QCOMPARE(m_main->menu().miExit->text(), QStringLiteral("Выход"));
+    QCOMPARE(m_app->language.CurrentLanguageList(), russian());
 }
 
 void TestLanguage::languageFileLineCount_data()
@@ -257,13 +253,13 @@ void TestLanguage::languageFileLineCount()
     QFETCH(QByteArray, eol);
     QFETCH(QByteArray, prefix);
     QFETCH(bool, accepted);
-    SetLanguage(QStringLiteral("Eng"));
-    const Snapshot before = snapshot(m_main, m_settings);
-    const QString path = m_dir->filePath(QStringLiteral("lang.lng"));
+    m_app->language.SetLanguage(QStringLiteral("Eng"));
+    const Snapshot before = snapshot(m_app->language, m_main, m_settings);
+    const QString path = m_fixture->path(QStringLiteral("lang.lng"));
     writeLines(path, lines, eol, prefix);
 
-    SetLanguage(path);
-    Snapshot after = snapshot(m_main, m_settings);
+    m_app->language.SetLanguage(path);
+    Snapshot after = snapshot(m_app->language, m_main, m_settings);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     if (!accepted) {
         QVERIFY(after == before);
@@ -277,8 +273,8 @@ void TestLanguage::languageFileLineCount()
     QCOMPARE(after.settingsCaptions, GetLanguageSection(french(), 4));
 
     // LoadLanguageFile directly: a missing file changes nothing, row 1 included.
-    LoadLanguageFile(m_dir->filePath(QStringLiteral("missing.lng")));
-    QVERIFY(snapshot(m_main, m_settings) == after);
+    m_app->language.LoadLanguageFile(m_fixture->path(QStringLiteral("missing.lng")));
+    QVERIFY(snapshot(m_app->language, m_main, m_settings) == after);
 }
 
 void TestLanguage::furtherTexts_data()
@@ -308,13 +304,13 @@ void TestLanguage::furtherTexts()
     QFETCH(QStringList, file);
     QFETCH(QStringList, expected);
     QCOMPARE(expected.size(), int(FurtherTextCount));
-    SetLanguage(QStringLiteral("Rus"));
+    m_app->language.SetLanguage(QStringLiteral("Rus"));
     QString name = language;
     if (name.isEmpty()) {
-        name = m_dir->filePath(QStringLiteral("further.lng"));
+        name = m_fixture->path(QStringLiteral("further.lng"));
         writeLines(name, file);
     }
-    SetLanguage(name);
+    m_app->language.SetLanguage(name);
     QCOMPARE(m_settings->table()->value(prmLanguageFile), name); // the file was taken
     for (int id = 1; id <= FurtherTextCount; ++id)
         QCOMPARE(GetFurtherText(id), expected[id - 1]);
@@ -325,11 +321,11 @@ void TestLanguage::fileWithoutSeparatorsFillsOnlyTheTexts()
     QStringList lines;
     for (int i = 1; i <= 133; ++i)
         lines << QStringLiteral("line %1").arg(i);
-    const QString path = m_dir->filePath(QStringLiteral("flat.lng"));
+    const QString path = m_fixture->path(QStringLiteral("flat.lng"));
     writeLines(path, lines);
-    const Snapshot before = snapshot(m_main, m_settings);
-    SetLanguage(path);
-    const Snapshot after = snapshot(m_main, m_settings);
+    const Snapshot before = snapshot(m_app->language, m_main, m_settings);
+    m_app->language.SetLanguage(path);
+    const Snapshot after = snapshot(m_app->language, m_main, m_settings);
     QCOMPARE(after.texts, lines.mid(1));
     QCOMPARE(GetUIString(uiStart), QStringLiteral("line 2"));
     QCOMPARE(after.labels, before.labels);
@@ -351,7 +347,7 @@ void TestLanguage::shortAndLongCaptionSections()
     CollectCaptions(m_main, after);
     QCOMPARE(after.mid(0, 5), five);
     QCOMPARE(after.mid(5), before.mid(5));
-    QCOMPARE(m_main->leHoldLabel->text(), QStringLiteral("t3"));
+    QCOMPARE(m_main->controls().leHoldLabel->text(), QStringLiteral("t3"));
 
     QStringList many;
     for (int i = 0; i < 50; ++i)
@@ -364,20 +360,20 @@ void TestLanguage::shortAndLongCaptionSections()
     QCOMPARE(after, many.mid(0, 16));
     QCOMPARE(m_settings->windowTitle(), QStringLiteral("c0"));
     QCOMPARE(m_settings->miClose->text(), QStringLiteral("c15"));
-    QCOMPARE(m_main->miExit->text(), QStringLiteral("c37"));
-    QCOMPARE(m_main->miLocalization->menuAction()->text(), QStringLiteral("c29"));
+    QCOMPARE(m_main->menu().miExit->text(), QStringLiteral("c37"));
+    QCOMPARE(m_main->menu().miLocalization->menuAction()->text(), QStringLiteral("c29"));
 
     // Through a language file: a section 3 of five lines (and a longer section 5 to keep the
     // count at 133) leaves the other main-window captions as they were.
-    SetLanguage(QStringLiteral("Eng"));
+    m_app->language.SetLanguage(QStringLiteral("Eng"));
     QStringList list = english();
     const QStringList shortSection{"Titre", "P", "K", "H", "C"};
     list = list.mid(0, 72) + shortSection + list.mid(110);
     while (list.size() < 133)
         list.insert(list.size() - 1, QStringLiteral("free"));
-    const QString path = m_dir->filePath(QStringLiteral("short.lng"));
+    const QString path = m_fixture->path(QStringLiteral("short.lng"));
     writeLines(path, list);
-    LoadLanguageFile(path);
+    m_app->language.LoadLanguageFile(path);
     after.clear();
     CollectCaptions(m_main, after);
     QCOMPARE(after.mid(0, 5), shortSection);
@@ -386,7 +382,7 @@ void TestLanguage::shortAndLongCaptionSections()
 
 void TestLanguage::labelSectionSetsRowsAndHiddenRows()
 {
-    SetLanguage(QStringLiteral("Rus"));
+    m_app->language.SetLanguage(QStringLiteral("Rus"));
     QCOMPARE(m_settings->table()->rowCount(), 53);
     const QList<int> visible{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
                              16, 17, 18, 19, 20, 21, 22, 23, 32, 33, 40, 41, 42, 43, 44};
@@ -404,87 +400,90 @@ void TestLanguage::labelSectionSetsRowsAndHiddenRows()
     const QStringList list = english().mid(0, 18) + labels + english().mid(71, 57);
     QCOMPARE(list.size(), 133);
     QCOMPARE(list.last(), Separator);
-    const QString path = m_dir->filePath(QStringLiteral("rows.lng"));
+    const QString path = m_fixture->path(QStringLiteral("rows.lng"));
     writeLines(path, list);
-    SetLanguage(path);
+    m_app->language.SetLanguage(path);
     QCOMPARE(m_settings->table()->rowCount(), 58);
     QCOMPARE(m_settings->table()->CurrentLabelsList(), labels);
     QVERIFY(m_settings->sg->rowHeight(24) > 0);
     QCOMPARE(m_settings->sg->rowHeight(3), 0);
     QCOMPARE(m_settings->sg->rowHeight(19), 0);
     QVERIFY(m_settings->sg->rowHeight(57) > 0);
-    QCOMPARE(GetParamStr(prmLanguageFile), path);
+    QCOMPARE(m_app->params.GetParamStr(prmLanguageFile), path);
 }
 
 void TestLanguage::startCaptionFollowsTheTelegraph()
 {
-    m_main->keying.OffActive = true;
-    SetLanguage(QStringLiteral("Rus"));
-    QCOMPARE(m_main->miStart->text(), QStringLiteral("Стоп"));
-    SetLanguage(QStringLiteral("Fre"));
-    QCOMPARE(m_main->miStart->text(), QStringLiteral("Arrêter"));
-    m_main->keying.OffActive = false;
-    m_main->keying.OnActive = true;
-    SetLanguage(QStringLiteral("Eng"));
-    QCOMPARE(m_main->miStart->text(), QStringLiteral("Stop"));
-    m_main->keying.OnActive = false;
-    SetLanguage(QStringLiteral("Rus"));
-    QCOMPARE(m_main->miStart->text(), QStringLiteral("Старт"));
+    m_app->session.start(QString());
+    m_app->language.SetLanguage(QStringLiteral("Rus"));
+    QCOMPARE(m_main->menu().miStart->text(), QStringLiteral("Стоп"));
+    m_app->language.SetLanguage(QStringLiteral("Fre"));
+    QCOMPARE(m_main->menu().miStart->text(), QStringLiteral("Arrêter"));
+    // The key held: still running.
+    const int enter = m_app->params.GetParamInt(prmInputKeyCode);
+    m_main->FormKeyDown(enter);
+    QTRY_VERIFY(m_app->session.snapshot().state.OnActive);
+    m_app->language.SetLanguage(QStringLiteral("Eng"));
+    QCOMPARE(m_main->menu().miStart->text(), QStringLiteral("Stop"));
+    m_main->FormKeyUp(enter);
+    m_app->session.stop();
+    m_app->language.SetLanguage(QStringLiteral("Rus"));
+    QCOMPARE(m_main->menu().miStart->text(), QStringLiteral("Старт"));
 }
 
 void TestLanguage::menuCommands()
 {
-    const QString path = m_dir->filePath(QStringLiteral("fr.lng"));
+    const QString path = m_fixture->path(QStringLiteral("fr.lng"));
     writeLines(path, french());
-    SetLanguage(path);
-    QCOMPARE(GetParamStr(prmLanguageFile), path);
+    m_app->language.SetLanguage(path);
+    QCOMPARE(m_app->params.GetParamStr(prmLanguageFile), path);
     // French, Russian and the dump are hidden menu items (disabled for clicks): their handlers
     // are called directly.
-    m_main->miSetRussianClick();
-    QCOMPARE(GetParamStr(prmLanguageFile), QStringLiteral("Rus"));
+    RunHidden(m_main->menu().miSetRussian);
+    QCOMPARE(m_app->params.GetParamStr(prmLanguageFile), QStringLiteral("Rus"));
     QCOMPARE(GetUIString(uiStart), QStringLiteral("Старт"));
-    m_main->miSetFrenchClick();
-    QCOMPARE(GetParamStr(prmLanguageFile), QStringLiteral("Fre"));
-    SetLanguage(path);
-    TfMain::Click(m_main->miSetEnglish);
-    QCOMPARE(GetParamStr(prmLanguageFile), QStringLiteral("Eng"));
-    QCOMPARE(m_main->miSetEnglish->text(), QStringLiteral("Set English"));
-    m_main->miDumpCurrentLanguageClick();
-    QVERIFY(QFileInfo(LanguageDumpPath()).isFile());
+    RunHidden(m_main->menu().miSetFrench);
+    QCOMPARE(m_app->params.GetParamStr(prmLanguageFile), QStringLiteral("Fre"));
+    m_app->language.SetLanguage(path);
+    TfMain::Click(m_main->menu().miSetEnglish);
+    QCOMPARE(m_app->params.GetParamStr(prmLanguageFile), QStringLiteral("Eng"));
+    QCOMPARE(m_main->menu().miSetEnglish->text(), QStringLiteral("Set English"));
+    RunHidden(m_main->menu().miDumpCurrentLanguage);
+    QVERIFY(QFileInfo(Language::LanguageDumpPath()).isFile());
 }
 
 void TestLanguage::chooseLanguageFile()
 {
-    SetLanguage(QStringLiteral("Eng"));
-    const QString path = m_dir->filePath(QStringLiteral("ru.lng"));
+    m_app->language.SetLanguage(QStringLiteral("Eng"));
+    const QString path = m_fixture->path(QStringLiteral("ru.lng"));
     writeLines(path, russian());
-    const Snapshot before = snapshot(m_main, m_settings);
+    const Snapshot before = snapshot(m_app->language, m_main, m_settings);
 
     answerFileDialog(QString());
-    m_main->miSetLanguageFileClick();
-    QVERIFY(snapshot(m_main, m_settings) == before);
+    TfMain::Click(m_main->menu().miSetLanguageFile);
+    QVERIFY(snapshot(m_app->language, m_main, m_settings) == before);
 
     answerFileDialog(path);
-    m_main->miSetLanguageFileClick();
-    QCOMPARE(QFileInfo(GetParamStr(prmLanguageFile)).canonicalFilePath(),
+    TfMain::Click(m_main->menu().miSetLanguageFile);
+    QCOMPARE(QFileInfo(m_app->params.GetParamStr(prmLanguageFile)).canonicalFilePath(),
              QFileInfo(path).canonicalFilePath());
-    QCOMPARE(CurrentLanguageList(), russian());
+    QCOMPARE(m_app->language.CurrentLanguageList(), russian());
     QCOMPARE(m_settings->windowTitle(), QStringLiteral("Настройки"));
 
     // The dialog opens on the file it last held.
     QString openedOn;
-    const Snapshot russianState = snapshot(m_main, m_settings);
+    const Snapshot russianState = snapshot(m_app->language, m_main, m_settings);
     answerFileDialog(QString(), &openedOn);
-    m_main->miSetLanguageFileClick();
+    TfMain::Click(m_main->menu().miSetLanguageFile);
     QCOMPARE(QFileInfo(openedOn).fileName(), QStringLiteral("ru.lng"));
-    QVERIFY(snapshot(m_main, m_settings) == russianState);
+    QVERIFY(snapshot(m_app->language, m_main, m_settings) == russianState);
 }
 
 // Before any language, the dump holds the design: initial texts, built-in labels and the
 // design captions.
 void TestLanguage::dumpOfTheDesignTexts()
 {
-    const QString text = BuildLanguageDump();
+    const QString text = m_app->language.BuildLanguageDump();
     QVERIFY(text.endsWith(QStringLiteral("\r\n")));
     const QStringList lines = SplitLanguageLines(text.toUtf8());
     QCOMPARE(lines.size(), 133);
@@ -518,29 +517,29 @@ void TestLanguage::dumpLoadsBackUnchanged()
             if (line == Separator)
                 line = QStringLiteral("###");
         lines[1] = Separator; // the Start text
-        language = m_dir->filePath(QStringLiteral("own.lng"));
+        language = m_fixture->path(QStringLiteral("own.lng"));
         writeLines(language, lines);
     }
-    SetLanguage(language);
+    m_app->language.SetLanguage(language);
     if (language == QStringLiteral("Fre")) {
-        m_main->keying.OffActive = true;
-        SetLanguage(language);
+        m_app->session.start(QString());
+        m_app->language.SetLanguage(language);
     }
-    DumpCurrentLanguage();
+    m_app->language.DumpCurrentLanguage();
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
-    QFile file(LanguageDumpPath());
+    QFile file(Language::LanguageDumpPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
     QCOMPARE(bytes.count("\r\n"), 133);
     QCOMPARE(bytes.count('\n'), 133);
-    QCOMPARE(QString::fromUtf8(bytes), BuildLanguageDump());
-    QCOMPARE(CurrentLanguageList(), SplitLanguageLines(bytes));
+    QCOMPARE(QString::fromUtf8(bytes), m_app->language.BuildLanguageDump());
+    QCOMPARE(m_app->language.CurrentLanguageList(), SplitLanguageLines(bytes));
 
-    Snapshot before = snapshot(m_main, m_settings);
-    LoadLanguageFile(LanguageDumpPath());
-    Snapshot after = snapshot(m_main, m_settings);
-    QCOMPARE(after.row1, LanguageDumpPath());
+    Snapshot before = snapshot(m_app->language, m_main, m_settings);
+    m_app->language.LoadLanguageFile(Language::LanguageDumpPath());
+    Snapshot after = snapshot(m_app->language, m_main, m_settings);
+    QCOMPARE(after.row1, Language::LanguageDumpPath());
     after.row1 = before.row1;
     QCOMPARE(after.mainCaptions, before.mainCaptions);
     QCOMPARE(after.settingsCaptions, before.settingsCaptions);
@@ -551,9 +550,9 @@ void TestLanguage::dumpLoadsBackUnchanged()
 
 void TestLanguage::editedDumpChangesEveryText()
 {
-    SetLanguage(QStringLiteral("Eng"));
-    DumpCurrentLanguage();
-    QFile file(LanguageDumpPath());
+    m_app->language.SetLanguage(QStringLiteral("Eng"));
+    m_app->language.DumpCurrentLanguage();
+    QFile file(Language::LanguageDumpPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QStringList lines = SplitLanguageLines(file.readAll());
     file.close();
@@ -561,11 +560,11 @@ void TestLanguage::editedDumpChangesEveryText()
     for (int i = 1; i < 127; ++i)
         if (lines[i] != Separator)
             lines[i] = QStringLiteral("Ŧ%1 %2").arg(i + 1).arg(lines[i]);
-    const QString path = m_dir->filePath(QStringLiteral("translated.lng"));
+    const QString path = m_fixture->path(QStringLiteral("translated.lng"));
     writeLines(path, lines, "\r\n");
-    LoadLanguageFile(path);
+    m_app->language.LoadLanguageFile(path);
 
-    const Snapshot s = snapshot(m_main, m_settings);
+    const Snapshot s = snapshot(m_app->language, m_main, m_settings);
     QCOMPARE(s.texts, GetLanguageSection(lines, 1));
     QCOMPARE(s.labels, GetLanguageSection(lines, 2));
     QCOMPARE(s.labelList, GetLanguageSection(lines, 2));
@@ -574,20 +573,21 @@ void TestLanguage::editedDumpChangesEveryText()
     QCOMPARE(s.mainCaptions, expectedMain);
     QCOMPARE(s.settingsCaptions, GetLanguageSection(lines, 4));
     QCOMPARE(s.hiddenRows, QList<int>{}); // every row now has a label
-    QCOMPARE(m_main->miLocalization->title(), lines[101]);
+    QCOMPARE(m_main->menu().miLocalization->title(), lines[101]);
     QCOMPARE(m_settings->gbDefaultLabels->title(), lines[113]);
     QCOMPARE(GetUIString(uiOff), lines[16]);
 }
 
 void TestLanguage::failedDumpWriteIsReported()
 {
-    SetLanguage(QStringLiteral("Rus"));
-    QVERIFY(QDir().mkpath(LanguageDumpPath())); // a folder where the file should go
-    QVERIFY_THROWS_EXCEPTION(KeywrenError, DumpCurrentLanguage());
+    m_app->language.SetLanguage(QStringLiteral("Rus"));
+    QVERIFY(QDir().mkpath(Language::LanguageDumpPath())); // a folder where the file should go
+    QVERIFY_THROWS_EXCEPTION(KeywrenError, m_app->language.DumpCurrentLanguage());
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     // The current list already holds the dump; nothing was re-applied.
-    QCOMPARE(CurrentLanguageList(), SplitLanguageLines(BuildLanguageDump().toUtf8()));
-    QCOMPARE(GetParamStr(prmLanguageFile), QStringLiteral("Rus"));
+    QCOMPARE(m_app->language.CurrentLanguageList(),
+             SplitLanguageLines(m_app->language.BuildLanguageDump().toUtf8()));
+    QCOMPARE(m_app->params.GetParamStr(prmLanguageFile), QStringLiteral("Rus"));
 }
 
 void TestLanguage::unreadableFileIsReported()
@@ -596,7 +596,7 @@ void TestLanguage::unreadableFileIsReported()
     // A regular file that nobody, root included, can read from its start.
     const QString path = QStringLiteral("/proc/self/mem");
 #else
-    const QString path = m_dir->filePath(QStringLiteral("locked.lng"));
+    const QString path = m_fixture->path(QStringLiteral("locked.lng"));
     writeLines(path, french());
     QFile::setPermissions(path, QFileDevice::Permissions());
     {
@@ -605,10 +605,10 @@ void TestLanguage::unreadableFileIsReported()
             QSKIP("file permissions do not stop this user from reading");
     }
 #endif
-    SetLanguage(QStringLiteral("Eng"));
-    QVERIFY_THROWS_EXCEPTION(KeywrenError, SetLanguage(path));
+    m_app->language.SetLanguage(QStringLiteral("Eng"));
+    QVERIFY_THROWS_EXCEPTION(KeywrenError, m_app->language.SetLanguage(path));
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
-    QCOMPARE(GetParamStr(prmLanguageFile), QStringLiteral("Eng"));
+    QCOMPARE(m_app->params.GetParamStr(prmLanguageFile), QStringLiteral("Eng"));
     QCOMPARE(GetUIString(uiStop), QStringLiteral("Stop"));
 }
 

@@ -1,9 +1,5 @@
 // The main window as built: its controls, the menu tree, and what closing it does.
-#include "dialogs/app/TfmAbout.h"
-#include "main/TfMain.h"
-#include "morse/MorseDictionary.h"
-#include "settings/ParamTable.h"
-#include "settings/app/TFormSettings.h"
+#include "AppFixture.h"
 
 #include <QAction>
 #include <QDir>
@@ -33,12 +29,13 @@ private slots:
     void codeBoxesAreReadable();
     void aboutCommandToggles();
     void showSettingsFormTogglesAndChecks();
+    void activatingTheSettingsWindowSavesWork();
     void closingSavesWorkAndEmptiesDictionary();
     void closingWhileRunningStopsFirst();
 
 private:
-    QTemporaryDir *m_dir = nullptr;
-    QString m_oldCwd;
+    AppFixture *m_fixture = nullptr;
+    KeywrenApp *m_app = nullptr;
     TfMain *m_main = nullptr;
     TfmAbout *m_about = nullptr;
     TFormSettings *m_settings = nullptr;
@@ -46,21 +43,16 @@ private:
 
 void TestMainWindow::init()
 {
-    m_dir = new QTemporaryDir;
-    m_oldCwd = QDir::currentPath();
-    QDir::setCurrent(m_dir->path());
-    m_main = new TfMain;
-    m_about = new TfmAbout;
-    m_settings = new TFormSettings;
+    m_fixture = new AppFixture;
+    m_app = m_fixture->app.get();
+    m_main = &m_app->fMain;
+    m_about = &m_app->fmAbout;
+    m_settings = &m_app->FormSettings;
 }
 
 void TestMainWindow::cleanup()
 {
-    delete m_settings;
-    delete m_about;
-    delete m_main;
-    QDir::setCurrent(m_oldCwd);
-    delete m_dir;
+    delete m_fixture;
 }
 
 void TestMainWindow::controlsAsDesigned_data()
@@ -90,15 +82,15 @@ void TestMainWindow::controlsAsDesigned()
 
 void TestMainWindow::keyClosedPictureShownBeforeFirstStart()
 {
-    QVERIFY(m_main->iKeyOpen->isHidden());
-    QVERIFY(!m_main->iKeyClose->isHidden());
-    QCOMPARE(m_main->iKeyClose->pixmap().size(), QSize(88, 30));
-    QCOMPARE(m_main->iKeyOpen->pixmap().size(), QSize(88, 30));
-    QCOMPARE(m_main->leHold->text(), QStringLiteral("0"));
-    QCOMPARE(m_main->leHoldLabel->text(), QStringLiteral("OFF"));
-    QVERIFY(m_main->leHold->isReadOnly());
-    QCOMPARE(m_main->Panel1->height(), 72);
-    QVERIFY(!m_main->keying.running());
+    QVERIFY(m_main->controls().iKeyOpen->isHidden());
+    QVERIFY(!m_main->controls().iKeyClose->isHidden());
+    QCOMPARE(m_main->controls().iKeyClose->pixmap().size(), QSize(88, 30));
+    QCOMPARE(m_main->controls().iKeyOpen->pixmap().size(), QSize(88, 30));
+    QCOMPARE(m_main->controls().leHold->text(), QStringLiteral("0"));
+    QCOMPARE(m_main->controls().leHoldLabel->text(), QStringLiteral("OFF"));
+    QVERIFY(m_main->controls().leHold->isReadOnly());
+    QCOMPARE(m_main->controls().Panel1->height(), 72);
+    QVERIFY(!m_app->session.running());
 }
 
 void TestMainWindow::menuTree()
@@ -117,8 +109,8 @@ void TestMainWindow::menuTree()
         return items;
     };
     QCOMPARE(m_main->menuBar()->actions().size(), 1);
-    QCOMPARE(m_main->miMainMenu->title(), QStringLiteral("Menu"));
-    const QList<Item> top = walk(m_main->miMainMenu);
+    QCOMPARE(m_main->menu().miMainMenu->title(), QStringLiteral("Menu"));
+    const QList<Item> top = walk(m_main->menu().miMainMenu);
     const QList<Item> expectedTop = {
         {"About", Qt::Key_F1, true},
         {"Check Update", {}, true},
@@ -138,7 +130,7 @@ void TestMainWindow::menuTree()
         QCOMPARE(top[i].shortcut, expectedTop[i].shortcut);
         QCOMPARE(top[i].visible, expectedTop[i].visible);
     }
-    const QList<Item> extra = walk(m_main->miExtra);
+    const QList<Item> extra = walk(m_main->menu().miExtra);
     const QStringList extraCaptions = {"Play Text as Morse", "Play Morse as Morse",
                                        "Convert Text to Morse", "Convert Morse to Text"};
     const QList<bool> extraVisible = {false, false, true, true};
@@ -148,7 +140,7 @@ void TestMainWindow::menuTree()
         QCOMPARE(extra[i].visible, extraVisible[i]);
         QVERIFY(extra[i].shortcut.isEmpty());
     }
-    const QList<Item> settings = walk(m_main->miSettings);
+    const QList<Item> settings = walk(m_main->menu().miSettings);
     const QStringList settingsCaptions = {
         "Show Settings Form", "Set Current",         "Load Profile", "Save Profile",
         "Load Settings Only", "Reset Settings Only", "Reset Profile"};
@@ -159,7 +151,7 @@ void TestMainWindow::menuTree()
         QCOMPARE(settings[i].visible, settingsVisible[i]);
     }
     QCOMPARE(settings[0].shortcut, QKeySequence(Qt::Key_F3));
-    const QList<Item> loc = walk(m_main->miLocalization);
+    const QList<Item> loc = walk(m_main->menu().miLocalization);
     const QStringList locCaptions = {"Set Language File", "Set English", "Set French",
                                      "Set Russian", "Dump Current Language"};
     const QList<bool> locVisible = {true, true, false, false, false};
@@ -172,19 +164,19 @@ void TestMainWindow::menuTree()
 
 void TestMainWindow::clearTextEmptiesAllThreeBoxes()
 {
-    m_main->stMorseCode->setText(QStringLiteral("."));
-    m_main->stMorseSymbol->setText(QStringLiteral("-.-"));
-    m_main->mText->setPlainText(QStringLiteral("HELLO"));
-    m_main->miClear->trigger();
-    QVERIFY(m_main->stMorseCode->text().isEmpty());
-    QVERIFY(m_main->stMorseSymbol->text().isEmpty());
-    QVERIFY(m_main->mText->toPlainText().isEmpty());
+    m_main->controls().stMorseCode->setText(QStringLiteral("."));
+    m_main->controls().stMorseSymbol->setText(QStringLiteral("-.-"));
+    m_main->controls().mText->setPlainText(QStringLiteral("HELLO"));
+    m_main->menu().miClear->trigger();
+    QVERIFY(m_main->controls().stMorseCode->text().isEmpty());
+    QVERIFY(m_main->controls().stMorseSymbol->text().isEmpty());
+    QVERIFY(m_main->controls().mText->toPlainText().isEmpty());
 }
 
 void TestMainWindow::codeBoxesAreReadable()
 {
     // Black boxes: their element and code must show in a colour that stands out on black.
-    for (QLabel *box : {m_main->stMorseCode, m_main->stMorseSymbol}) {
+    for (QLabel *box : {m_main->controls().stMorseCode, m_main->controls().stMorseSymbol}) {
         box->setText(QStringLiteral("-"));
         const QImage image = box->grab().toImage();
         int bright = 0;
@@ -200,18 +192,18 @@ void TestMainWindow::codeBoxesAreReadable()
 void TestMainWindow::aboutCommandToggles()
 {
     QVERIFY(!m_about->isVisible());
-    m_main->miAbout->trigger();
+    m_main->menu().miAbout->trigger();
     QVERIFY(m_about->isVisible());
-    m_main->miAbout->trigger();
+    m_main->menu().miAbout->trigger();
     QVERIFY(!m_about->isVisible());
 }
 
 void TestMainWindow::showSettingsFormTogglesAndChecks()
 {
-    m_main->mText->setPlainText(QStringLiteral("typed"));
-    m_main->miShowSettingsForm->trigger();
+    m_main->controls().mText->setPlainText(QStringLiteral("typed"));
+    m_main->menu().miShowSettingsForm->trigger();
     QVERIFY(m_settings->isVisible());
-    QVERIFY(m_main->miShowSettingsForm->isChecked());
+    QVERIFY(m_main->menu().miShowSettingsForm->isChecked());
     // Showing the settings window saves the work.
     QFile work(QStringLiteral("CurrentWork.txt"));
     QVERIFY(work.open(QIODevice::ReadOnly));
@@ -219,32 +211,44 @@ void TestMainWindow::showSettingsFormTogglesAndChecks()
     // Its own Close hides it and clears the check mark.
     m_settings->miClose->trigger();
     QVERIFY(!m_settings->isVisible());
-    QVERIFY(!m_main->miShowSettingsForm->isChecked());
+    QVERIFY(!m_main->menu().miShowSettingsForm->isChecked());
+}
+
+void TestMainWindow::activatingTheSettingsWindowSavesWork()
+{
+    m_main->show();
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    m_settings->show();
+    m_main->controls().mText->setPlainText(QStringLiteral("saved on activation"));
+    m_settings->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_settings));
+    QFile file(QStringLiteral("CurrentWork.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("saved on activation"));
 }
 
 void TestMainWindow::closingSavesWorkAndEmptiesDictionary()
 {
-    MorseCodes.loadFromBytes("A .-\nB -...\n");
-    QCOMPARE(MorseCodes.size(), 2);
-    m_main->mText->setPlainText(QStringLiteral("line one\nline two"));
-    m_main->FormClose();
+    m_app->MorseCodes.loadFromBytes("A .-\nB -...\n");
+    QCOMPARE(m_app->MorseCodes.size(), 2);
+    m_main->controls().mText->setPlainText(QStringLiteral("line one\nline two"));
+    m_main->close();
     QFile work(QStringLiteral("CurrentWork.txt"));
     QVERIFY(work.open(QIODevice::ReadOnly));
     QCOMPARE(work.readAll(), QByteArray("line one\r\nline two"));
-    QCOMPARE(MorseCodes.size(), 0);
+    QCOMPARE(m_app->MorseCodes.size(), 0);
 }
 
 void TestMainWindow::closingWhileRunningStopsFirst()
 {
     // Start the telegraph with the real Start command, then close: Stop runs before the work is
     // saved, so the window is back in the stopped state with the Start caption.
-    m_main->miStart->trigger();
-    QVERIFY(m_main->keying.running());
-    QVERIFY(m_main->MorseThread != nullptr);
-    m_main->FormClose();
-    QVERIFY(!m_main->keying.running());
-    QVERIFY(m_main->MorseThread == nullptr);
-    QCOMPARE(m_main->miStart->text(), QStringLiteral("Start"));
+    m_main->menu().miStart->trigger();
+    QVERIFY(m_app->session.running());
+    m_main->close();
+    QVERIFY(!m_app->session.running());
+    QCOMPARE(m_main->menu().miStart->text(), QStringLiteral("Start"));
     QVERIFY(QFile::exists(QStringLiteral("CurrentWork.txt")));
 }
 

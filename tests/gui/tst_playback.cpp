@@ -1,14 +1,8 @@
 // The two play commands through their handlers: status texts, Start disabled, busy cursor,
 // the tones in order, Esc, and settings applied or the window closed while a playback runs.
-#include "dialogs/app/TfmAbout.h"
+#include "AppFixture.h"
 #include "localization/UIStrings.h"
-#include "main/TfMain.h"
-#include "morse/MorseDictionary.h"
-#include "platform/AudioOutput.h"
 #include "platform/app/SdlAudioOutput.h"
-#include "settings/ParamTable.h"
-#include "settings/app/TFormSettings.h"
-#include "sound/app/ToneSlots.h"
 
 #include <QAction>
 #include <QDir>
@@ -33,24 +27,33 @@ public:
         const QByteArray *image;
         bool loop;
     };
-    explicit RecordingOutput(AudioOutput *next = nullptr) : m_next(next) {}
+    // Passes everything on to `next` from now on (null: to nobody).
+    void forwardTo(AudioOutput *next)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_next = next;
+    }
     void play(const ToneImage &image, bool loop) override
     {
+        AudioOutput *next = nullptr;
         {
             QMutexLocker lock(&m_mutex);
             m_events.append({true, image.get(), loop});
+            next = m_next;
         }
-        if (m_next)
-            m_next->play(image, loop);
+        if (next)
+            next->play(image, loop);
     }
     void stopAll() override
     {
+        AudioOutput *next = nullptr;
         {
             QMutexLocker lock(&m_mutex);
             m_events.append({false, nullptr, false});
+            next = m_next;
         }
-        if (m_next)
-            m_next->stopAll();
+        if (next)
+            next->stopAll();
     }
     QList<Event> events()
     {
@@ -70,7 +73,7 @@ public:
     }
 
 private:
-    AudioOutput *m_next;
+    AudioOutput *m_next = nullptr;
     QMutex m_mutex;
     QList<Event> m_events;
 };
@@ -93,53 +96,38 @@ private slots:
 private:
     void useTimes(const QString &dash = QStringLiteral("90"));
 
-    QTemporaryDir *m_dir = nullptr;
-    QString m_oldCwd;
-    TfMain *m_main = nullptr;
-    TfmAbout *m_about = nullptr;
-    TFormSettings *m_settings = nullptr;
     RecordingOutput *m_output = nullptr;
+    AppFixture *m_fixture = nullptr;
+    KeywrenApp *m_app = nullptr;
+    TfMain *m_main = nullptr;
 };
 
 void TestPlayback::init()
 {
-    m_dir = new QTemporaryDir;
-    m_oldCwd = QDir::currentPath();
-    QDir::setCurrent(m_dir->path());
-    m_main = new TfMain;
-    m_about = new TfmAbout;
-    m_settings = new TFormSettings;
     m_output = new RecordingOutput;
-    AudioOutput::setInstance(m_output);
-    MorseCodes.loadFromBytes("A .-\nE .\nT -\n");
+    m_fixture = new AppFixture(m_output);
+    m_app = m_fixture->app.get();
+    m_main = &m_app->fMain;
+    m_app->MorseCodes.loadFromBytes("A .-\nE .\nT -\n");
     useTimes();
 }
 
 void TestPlayback::cleanup()
 {
-    AudioOutput::setInstance(nullptr);
+    delete m_fixture;
     delete m_output;
-    delete m_settings;
-    delete m_about;
-    delete m_main;
-    MorseCodes.clear();
-    KeyToneImage.reset();
-    DotToneImage.reset();
-    DashToneImage.reset();
-    QDir::setCurrent(m_oldCwd);
-    delete m_dir;
 }
 
 // Milliseconds mode: dot 30, dash as given, element gap 30, character gap 60, word gap 150.
 void TestPlayback::useTimes(const QString &dash)
 {
-    SetParam(prmTimeMode, QStringLiteral("1"));
-    SetParam(prmDotOnTime, QStringLiteral("30"));
-    SetParam(prmDashOnTime, dash);
-    SetParam(prmRejectOnTime, QStringLiteral("30"));
-    SetParam(prmCharGapOffTime, QStringLiteral("60"));
-    SetParam(prmWordGapOffTime, QStringLiteral("150"));
-    RebuildToneImages();
+    m_app->params.SetParam(prmTimeMode, QStringLiteral("1"));
+    m_app->params.SetParam(prmDotOnTime, QStringLiteral("30"));
+    m_app->params.SetParam(prmDashOnTime, dash);
+    m_app->params.SetParam(prmRejectOnTime, QStringLiteral("30"));
+    m_app->params.SetParam(prmCharGapOffTime, QStringLiteral("60"));
+    m_app->params.SetParam(prmWordGapOffTime, QStringLiteral("150"));
+    m_app->tones.RebuildToneImages(m_app->params);
 }
 
 void TestPlayback::handlers_data()
@@ -164,7 +152,7 @@ void TestPlayback::handlers()
     QFETCH(bool, isMorse);
     QFETCH(QString, memo);
     QFETCH(QString, tones);
-    m_main->mText->setPlainText(memo);
+    m_main->controls().mText->setPlainText(memo);
 
     QString statusWhilePlaying;
     bool startEnabledWhilePlaying = true;
@@ -172,18 +160,18 @@ void TestPlayback::handlers()
     QTimer probe;
     probe.setInterval(5);
     connect(&probe, &QTimer::timeout, this, [&] {
-        if (!m_main->PlayThread || !statusWhilePlaying.isEmpty())
+        if (!m_app->session.PlayThread() || !statusWhilePlaying.isEmpty())
             return;
-        statusWhilePlaying = m_main->sb->currentMessage();
-        startEnabledWhilePlaying = m_main->miStart->isEnabled();
+        statusWhilePlaying = m_main->controls().sb->currentMessage();
+        startEnabledWhilePlaying = m_main->menu().miStart->isEnabled();
         busyCursorWhilePlaying = QGuiApplication::overrideCursor() != nullptr;
     });
     probe.start();
     // The items are hidden (and so disabled): the handlers are what a caller can run.
     if (isMorse)
-        m_main->miPlayMorseAsMorseClick();
+        RunHidden(m_main->menu().miPlayMorseAsMorse);
     else
-        m_main->miPlayTextAsMorseClick();
+        RunHidden(m_main->menu().miPlayTextAsMorse);
     probe.stop();
 
     if (!tones.isEmpty()) {
@@ -191,11 +179,12 @@ void TestPlayback::handlers()
         QVERIFY(!startEnabledWhilePlaying);
         QVERIFY(busyCursorWhilePlaying);
     }
-    QCOMPARE(m_main->sb->currentMessage(), GetUIString(uiOperationComplete));
-    QVERIFY(m_main->miStart->isEnabled());
+    QCOMPARE(m_main->controls().sb->currentMessage(), GetUIString(uiOperationComplete));
+    QVERIFY(m_main->menu().miStart->isEnabled());
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
-    QCOMPARE(m_main->PlayThread, nullptr);
-    QCOMPARE(m_output->tones(DotToneImage.get(), DashToneImage.get()), tones);
+    QCOMPARE(m_app->session.PlayThread(), nullptr);
+    QCOMPARE(m_output->tones(m_app->tones.DotToneImage.get(), m_app->tones.DashToneImage.get()),
+             tones);
     // Every tone is played once (never looped) and stopped before anything else starts.
     const QList<RecordingOutput::Event> events = m_output->events();
     for (int i = 0; i < events.size(); ++i) {
@@ -211,16 +200,17 @@ void TestPlayback::escapeCancelsAtOnce()
     useTimes(QStringLiteral("10000"));
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main));
-    m_main->mText->setPlainText(QStringLiteral("--"));
+    m_main->controls().mText->setPlainText(QStringLiteral("--"));
     QTimer::singleShot(150, this,
                        [this] { QTest::keyClick(m_main->windowHandle(), Qt::Key_Escape); });
     QElapsedTimer clock;
     clock.start();
-    m_main->miPlayMorseAsMorseClick();
+    RunHidden(m_main->menu().miPlayMorseAsMorse);
     // The first dash alone would sound for ten seconds.
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(m_main->sb->currentMessage(), GetUIString(uiOperationComplete));
-    QCOMPARE(m_output->tones(DotToneImage.get(), DashToneImage.get()), QStringLiteral("dash"));
+    QCOMPARE(m_main->controls().sb->currentMessage(), GetUIString(uiOperationComplete));
+    QCOMPARE(m_output->tones(m_app->tones.DotToneImage.get(), m_app->tones.DashToneImage.get()),
+             QStringLiteral("dash"));
     QVERIFY(!m_output->events().last().play);
 
     // Esc after the playback has ended has nothing to cancel.
@@ -231,18 +221,19 @@ void TestPlayback::escapeCancelsAtOnce()
 
 void TestPlayback::secondPlayCommandIsIgnored()
 {
-    m_main->mText->setPlainText(QStringLiteral("E"));
-    TPlayTextAsMorseThread *first = nullptr;
-    TPlayTextAsMorseThread *afterSecond = nullptr;
+    m_main->controls().mText->setPlainText(QStringLiteral("E"));
+    const TPlayTextAsMorseThread *first = nullptr;
+    const TPlayTextAsMorseThread *afterSecond = nullptr;
     QTimer::singleShot(10, this, [&] {
-        first = m_main->PlayThread;
-        m_main->miPlayTextAsMorseClick();
-        afterSecond = m_main->PlayThread;
+        first = m_app->session.PlayThread();
+        RunHidden(m_main->menu().miPlayTextAsMorse);
+        afterSecond = m_app->session.PlayThread();
     });
-    m_main->miPlayTextAsMorseClick();
+    RunHidden(m_main->menu().miPlayTextAsMorse);
     QVERIFY(first != nullptr);
     QCOMPARE(afterSecond, first);
-    QCOMPARE(m_output->tones(DotToneImage.get(), DashToneImage.get()), QStringLiteral("dot"));
+    QCOMPARE(m_output->tones(m_app->tones.DotToneImage.get(), m_app->tones.DashToneImage.get()),
+             QStringLiteral("dot"));
 }
 
 void TestPlayback::settingsAppliedWhilePlayingAndKeying()
@@ -250,31 +241,28 @@ void TestPlayback::settingsAppliedWhilePlayingAndKeying()
     // The real player (on SDL's dummy device) reads the images on its own thread while the
     // slots are rebuilt and the dictionary is emptied and refilled over and over: under
     // AddressSanitizer any read of a freed image or entry fails this test.
-    AudioOutput::setInstance(nullptr);
-    delete m_output;
     SdlAudioOutput device;
-    m_output = new RecordingOutput(&device);
-    AudioOutput::setInstance(m_output);
+    m_output->forwardTo(&device);
 
-    m_main->mText->setPlainText(QStringLiteral("AEAT"));
-    const QByteArray *dot = DotToneImage.get();
-    const QByteArray *dash = DashToneImage.get();
+    m_main->controls().mText->setPlainText(QStringLiteral("AEAT"));
+    const QByteArray *dot = m_app->tones.DotToneImage.get();
+    const QByteArray *dash = m_app->tones.DashToneImage.get();
     int rebuilds = 0;
     QTimer churn;
     churn.setInterval(3);
     connect(&churn, &QTimer::timeout, this, [&] {
         // The side tone sounds from a slot that is about to be replaced.
-        AudioOutput::instance().play(KeyToneImage, true);
-        SetParam(prmSoundFrequency, QString::number(600 + 100 * (rebuilds % 5)));
-        RebuildToneImages();
+        m_output->play(m_app->tones.KeyToneImage, true);
+        m_app->params.SetParam(prmSoundFrequency, QString::number(600 + 100 * (rebuilds % 5)));
+        m_app->tones.RebuildToneImages(m_app->params);
         if (rebuilds % 2)
-            MorseCodes.clear();
+            m_app->MorseCodes.clear();
         else
-            MorseCodes.loadFromBytes("E .\n");
+            m_app->MorseCodes.loadFromBytes("E .\n");
         ++rebuilds;
     });
     churn.start();
-    m_main->miPlayTextAsMorseClick();
+    RunHidden(m_main->menu().miPlayTextAsMorse);
     churn.stop();
     device.stopAll();
 
@@ -283,12 +271,10 @@ void TestPlayback::settingsAppliedWhilePlayingAndKeying()
     // tones), with the dot and dash images of the start, though the slots now hold others.
     const QStringList started = m_output->tones(dot, dash).split(u' ');
     QCOMPARE(started.count(QStringLiteral("dot")) + started.count(QStringLiteral("dash")), 6);
-    QVERIFY(DotToneImage.get() != dot);
+    QVERIFY(m_app->tones.DotToneImage.get() != dot);
     if (device.isOpen())
         QVERIFY(device.tonesStarted() > 0);
-    AudioOutput::setInstance(nullptr);
-    delete m_output;
-    m_output = new RecordingOutput;
+    m_output->forwardTo(nullptr);
 }
 
 void TestPlayback::closingWindowCancelsPlayback()
@@ -296,13 +282,13 @@ void TestPlayback::closingWindowCancelsPlayback()
     useTimes(QStringLiteral("10000"));
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main));
-    m_main->mText->setPlainText(QStringLiteral("-"));
+    m_main->controls().mText->setPlainText(QStringLiteral("-"));
     QTimer::singleShot(100, m_main, &QWidget::close);
-    m_main->miPlayMorseAsMorseClick();
-    QCOMPARE(m_main->PlayThread, nullptr);
+    RunHidden(m_main->menu().miPlayMorseAsMorse);
+    QCOMPARE(m_app->session.PlayThread(), nullptr);
     // The close is tried again once the playback has unwound, and then goes through.
     QTRY_VERIFY(!m_main->isVisible());
-    QCOMPARE(MorseCodes.size(), 0);
+    QCOMPARE(m_app->MorseCodes.size(), 0);
 }
 
 QTEST_MAIN(TestPlayback)

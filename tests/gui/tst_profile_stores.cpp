@@ -3,8 +3,7 @@
 // the reset of the default profile and the restore at first show.
 #include "FileDialogAnswer.h"
 
-#include "dialogs/app/TfmAbout.h"
-#include "main/TfMain.h"
+#include "AppFixture.h"
 #include "settings/IniFile.h"
 #include "settings/ParamTable.h"
 #include "settings/ProfileFormat.h"
@@ -27,9 +26,8 @@ class TestProfileStores : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
-    void cleanupTestCase();
+    void cleanup();
 
     void saveFromScratchWritesEverythingInOrder();
     void loadGivesBackWhatWasSaved();
@@ -44,11 +42,11 @@ private slots:
     void profileCommandsUseTheSharedDialogs();
 
 private:
-    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString path(const QString &name) const { return m_fixture->path(name); }
     static void writeFile(const QString &path, const QByteArray &text);
 
-    QTemporaryDir m_dir;
-    QString m_oldCwd;
+    AppFixture *m_fixture = nullptr;
+    KeywrenApp *m_app = nullptr;
     TfMain *m_main = nullptr;
     TfmAbout *m_about = nullptr;
     TFormSettings *m_settings = nullptr;
@@ -61,34 +59,23 @@ void TestProfileStores::writeFile(const QString &path, const QByteArray &text)
     file.write(text);
 }
 
-void TestProfileStores::initTestCase()
-{
-    QVERIFY(m_dir.isValid());
-    m_oldCwd = QDir::currentPath();
-    QDir::setCurrent(m_dir.path());
-    m_main = new TfMain;
-    m_about = new TfmAbout;
-    m_settings = new TFormSettings;
-    // Profiles with auto-start would start the decoder, and its start binds every store to the
-    // default profile: these tests are about the profile alone.
-    QObject::disconnect(m_main->miStart, &QAction::triggered, m_main, nullptr);
-}
-
 void TestProfileStores::init()
 {
     QFile::remove(DefaultProfilePath());
-    LastParameterList().clear();
-    ParamTable::instance()->Refill(ParamTable::DefaultValues());
-    SetProfileStores(QString(), StoreMode::Bind);
-    m_main->CurrentProfilePath = path(QStringLiteral("current.ini"));
+    m_fixture = new AppFixture;
+    m_app = m_fixture->app.get();
+    m_main = &m_app->fMain;
+    m_about = &m_app->fmAbout;
+    m_settings = &m_app->FormSettings;
+    // Profiles with auto-start would start the decoder, and its start binds every store to the
+    // default profile: these tests are about the profile alone.
+    QObject::disconnect(m_main->menu().miStart, &QAction::triggered, m_main, nullptr);
+    m_app->stores.CurrentProfilePath = path(QStringLiteral("current.ini"));
 }
 
-void TestProfileStores::cleanupTestCase()
+void TestProfileStores::cleanup()
 {
-    delete m_settings;
-    delete m_about;
-    delete m_main;
-    QDir::setCurrent(m_oldCwd);
+    delete m_fixture;
     QFile::remove(DefaultProfilePath());
 }
 
@@ -98,7 +85,7 @@ void TestProfileStores::saveFromScratchWritesEverythingInOrder()
     m_settings->setGeometry(421, 22, 623, 324);
     m_settings->sg->setColumnWidth(ParamTable::ValueColumn, 137);
     const QString file = path(QStringLiteral("new.ini"));
-    m_main->SaveProfile(file);
+    m_app->stores.SaveProfile(file);
 
     const IniFile ini = IniFile::load(file);
     QCOMPARE(ini.sections(), (QStringList{MainSection, SettingsSection}));
@@ -120,38 +107,38 @@ void TestProfileStores::saveFromScratchWritesEverythingInOrder()
     QCOMPARE(ini.value(SettingsSection, QStringLiteral("FormSettings_Top"), QString()),
              QString::number(m_settings->y()));
     QCOMPARE(ini.value(SettingsSection, ColumnWidthKey, QString()), QStringLiteral("137"));
-    QCOMPARE(ReadParameterList(ini), ParamTable::instance()->values());
+    QCOMPARE(ReadParameterList(ini), m_app->params.values());
     // Later automatic saves go to the same file.
-    for (WindowPropertyStore *store : GetProfileStores())
+    for (WindowPropertyStore *store : m_app->stores.GetProfileStores())
         QCOMPARE(store->fileName, file);
     QVERIFY(!QFile::exists(DefaultProfilePath()));
 }
 
 void TestProfileStores::loadGivesBackWhatWasSaved()
 {
-    SetParam(prmExtCommandOn, QStringLiteral("\"/opt/x/run\" \"my file\""));
-    SetParam(prmUnknownSymbol, QStringLiteral("'?'"));
-    SetParam(prmDictionaryPath, QStringLiteral("  my dict.dat  "));
+    m_app->params.SetParam(prmExtCommandOn, QStringLiteral("\"/opt/x/run\" \"my file\""));
+    m_app->params.SetParam(prmUnknownSymbol, QStringLiteral("'?'"));
+    m_app->params.SetParam(prmDictionaryPath, QStringLiteral("  my dict.dat  "));
     m_settings->setGeometry(431, 33, 611, 312);
     m_settings->sg->setColumnWidth(ParamTable::ValueColumn, 144);
     const QString file = path(QStringLiteral("round.ini"));
-    m_main->SaveProfile(file);
-    QStringList expected = ParamTable::instance()->values();
+    m_app->stores.SaveProfile(file);
+    QStringList expected = m_app->params.values();
     expected[prmDictionaryPath] =
         QStringLiteral("my dict.dat"); // blanks around a value are not kept
 
-    SetProfileStores(QString(), StoreMode::Bind);
-    ParamTable::instance()->Refill(ParamTable::DefaultValues());
+    m_app->stores.SetProfileStores(QString(), StoreMode::Bind);
+    m_app->params.Refill(ParamTable::DefaultValues());
     m_settings->setGeometry(400, 0, 500, 300);
     m_settings->sg->setColumnWidth(ParamTable::ValueColumn, 90);
-    m_main->LoadProfile(file, true);
+    m_app->profiles.LoadProfile(file, true);
 
-    QCOMPARE(ParamTable::instance()->values(), expected);
+    QCOMPARE(m_app->params.values(), expected);
     QCOMPARE(m_settings->geometry().size(), QSize(611, 312));
     QCOMPARE(m_settings->pos(), QPoint(431, 33));
     QCOMPARE(m_settings->sg->columnWidth(ParamTable::ValueColumn), 144);
     // The bindings are back where the settings store had them.
-    for (WindowPropertyStore *store : GetProfileStores())
+    for (WindowPropertyStore *store : m_app->stores.GetProfileStores())
         QVERIFY(store->fileName.isEmpty());
 }
 
@@ -162,9 +149,9 @@ void TestProfileStores::loadWithoutApplyMovesNoWindow()
                     "ParameterItem6=77\r\nSGColumnWidth1=120\r\nFormSettings_Left="
                     "5\r\nFormSettings_Width=333\r\n");
     m_settings->setGeometry(400, 10, 500, 300);
-    m_main->LoadProfile(file, false);
-    QCOMPARE(GetParamStr(prmSoundVolume), QStringLiteral("77"));
-    QCOMPARE(ParamTable::instance()->count(), 53);
+    m_app->profiles.LoadProfile(file, false);
+    QCOMPARE(m_app->params.GetParamStr(prmSoundVolume), QStringLiteral("77"));
+    QCOMPARE(m_app->params.count(), 53);
     QCOMPARE(m_settings->geometry(), QRect(400, 10, 500, 300));
     // The column width is read with or without apply.
     QCOMPARE(m_settings->sg->columnWidth(ParamTable::ValueColumn), 120);
@@ -199,14 +186,14 @@ void TestProfileStores::shortAndMissingParameterLists()
         file,
         "[TApplication.fMain]\nfMain_Width=377\n[TApplication.FormSettings]\nSGColumnWidth1=133\n" +
             settingsSection);
-    ParamTable::instance()->Refill(ParamTable::DefaultValues());
-    m_main->LoadProfile(file, false);
-    QCOMPARE(ParamTable::instance()->count(), rows);
-    QCOMPARE(GetParamStr(prmSoundVolume), volume);
-    QCOMPARE(GetParamInt(prmAutoSaveInterval), 120);
+    m_app->params.Refill(ParamTable::DefaultValues());
+    m_app->profiles.LoadProfile(file, false);
+    QCOMPARE(m_app->params.count(), rows);
+    QCOMPARE(m_app->params.GetParamStr(prmSoundVolume), volume);
+    QCOMPARE(m_app->params.GetParamInt(prmAutoSaveInterval), 120);
     // The column width comes from the file whatever its list holds.
     m_main->resize(400, 250);
-    m_main->LoadProfile(file, true);
+    m_app->profiles.LoadProfile(file, true);
     QCOMPARE(m_main->width(), geometryRestored ? 377 : 400);
     QCOMPARE(m_settings->sg->columnWidth(ParamTable::ValueColumn), 133);
 }
@@ -217,10 +204,10 @@ void TestProfileStores::missingFileKeepsTheLastList()
     writeFile(
         file,
         "[TApplication.FormSettings]\nParameterCount=53\nParameterItem4=0\nParameterItem6=42\n");
-    m_main->LoadProfile(file, false);
-    SetParam(prmSoundVolume, QStringLiteral("1"));
-    m_main->LoadProfile(path(QStringLiteral("gone.ini")), false);
-    QCOMPARE(GetParamStr(prmSoundVolume), QStringLiteral("42"));
+    m_app->profiles.LoadProfile(file, false);
+    m_app->params.SetParam(prmSoundVolume, QStringLiteral("1"));
+    m_app->profiles.LoadProfile(path(QStringLiteral("gone.ini")), false);
+    QCOMPARE(m_app->params.GetParamStr(prmSoundVolume), QStringLiteral("42"));
 }
 
 void TestProfileStores::overridesPatchTheLoadedList()
@@ -228,21 +215,21 @@ void TestProfileStores::overridesPatchTheLoadedList()
     const QString file = path(QStringLiteral("base.ini"));
     writeFile(file,
               ProfileFormat::DefaultProfileText().replace("ParameterItem4=1", "ParameterItem4=0"));
-    m_main->LoadProfile(file, false, QStringLiteral("5=10&7=#&0=x&53=x&x=1&6=&6=1=2"));
+    m_app->profiles.LoadProfile(file, false, QStringLiteral("5=10&7=#&0=x&53=x&x=1&6=&6=1=2"));
     QStringList expected = ParamTable::DefaultValues();
     expected[prmAutoStart] = QStringLiteral("0");
     expected[prmSoundVolume] = QStringLiteral("10");
     expected[prmUnknownSymbol] = QStringLiteral("#");
-    QCOMPARE(ParamTable::instance()->values(), expected);
+    QCOMPARE(m_app->params.values(), expected);
     // Custom separators.
-    m_main->LoadProfile(file, false, QStringLiteral("4:1000;5:80"), u';', u':');
-    QCOMPARE(GetParamStr(prmSoundFrequency), QStringLiteral("1000"));
-    QCOMPARE(GetParamStr(prmSoundVolume), QStringLiteral("80"));
+    m_app->profiles.LoadProfile(file, false, QStringLiteral("4:1000;5:80"), u';', u':');
+    QCOMPARE(m_app->params.GetParamStr(prmSoundFrequency), QStringLiteral("1000"));
+    QCOMPARE(m_app->params.GetParamStr(prmSoundVolume), QStringLiteral("80"));
 }
 
 void TestProfileStores::saveWithoutANameWritesGeometryOnly()
 {
-    SetProfileStores(QString(), StoreMode::Save);
+    m_app->stores.SetProfileStores(QString(), StoreMode::Save);
     const IniFile ini = IniFile::load(DefaultProfilePath());
     QVERIFY(ini.hasKey(MainSection, QStringLiteral("fMain_Width")));
     QVERIFY(ini.hasKey(SettingsSection, QStringLiteral("FormSettings_Width")));
@@ -254,11 +241,11 @@ void TestProfileStores::resetProfileRewritesTheDefaultProfile()
 {
     writeFile(DefaultProfilePath(),
               "[TApplication.FormSettings]\nParameterCount=2\nParameterItem2=x\n");
-    const QString current = m_main->CurrentProfilePath;
-    SetParam(prmSoundVolume, QStringLiteral("5"));
-    m_main->ResetProfile();
-    QCOMPARE(m_main->CurrentProfilePath, current);
-    QCOMPARE(ParamTable::instance()->values(), ParamTable::DefaultValues());
+    const QString current = m_app->stores.CurrentProfilePath;
+    m_app->params.SetParam(prmSoundVolume, QStringLiteral("5"));
+    m_app->profiles.ResetProfile();
+    QCOMPARE(m_app->stores.CurrentProfilePath, current);
+    QCOMPARE(m_app->params.values(), ParamTable::DefaultValues());
     const IniFile ini = IniFile::load(DefaultProfilePath());
     QCOMPARE(ReadParameterList(ini), ParamTable::DefaultValues());
     QCOMPARE(ini.value(SettingsSection, ColumnWidthKey, QString()), QStringLiteral("100"));
@@ -268,9 +255,9 @@ void TestProfileStores::windowRestoresAtFirstShow()
 {
     writeFile(DefaultProfilePath(),
               "[TApplication.fMain]\nfMain_Left=21\nfMain_Top=23\nfMain_Width=345\n");
-    auto *window = new TfMain; // becomes the instance the stores act on
+    AppFixture fresh; // its stores read the profile when its windows are first shown
+    TfMain *window = &fresh.app->fMain;
     window->resize(400, 250);
-    GetProfileStores();
     window->show();
     QCOMPARE(window->pos(), QPoint(21, 23));
     QCOMPARE(window->width(), 345);
@@ -279,31 +266,30 @@ void TestProfileStores::windowRestoresAtFirstShow()
     window->move(0, 0);
     window->show();
     QCOMPARE(window->pos(), QPoint(0, 0)); // only the first show restores
-    delete window;
 }
 
 void TestProfileStores::profileCommandsUseTheSharedDialogs()
 {
     // Save Profile through the settings window's save dialog.
     const QString saved = path(QStringLiteral("saved.ini"));
-    SetParam(prmSoundVolume, QStringLiteral("41"));
+    m_app->params.SetParam(prmSoundVolume, QStringLiteral("41"));
     answerFileDialog(saved);
-    m_main->miSaveProfileClick();
+    TfMain::Click(m_main->menu().profile.miSaveProfile);
     QCOMPARE(QFileInfo(m_settings->SaveDialog1->FileName).canonicalFilePath(),
              QFileInfo(saved).canonicalFilePath());
     QCOMPARE(ReadParameterList(IniFile::load(saved)).value(prmSoundVolume), QStringLiteral("41"));
 
     // Load Profile through the open dialog, which the grid and the language command share.
-    SetParam(prmSoundVolume, QStringLiteral("60"));
+    m_app->params.SetParam(prmSoundVolume, QStringLiteral("60"));
     answerFileDialog(saved);
-    m_main->miLoadProfileClick();
-    QCOMPARE(GetParamStr(prmSoundVolume), QStringLiteral("41"));
+    TfMain::Click(m_main->menu().profile.miLoadProfile);
+    QCOMPARE(m_app->params.GetParamStr(prmSoundVolume), QStringLiteral("41"));
     QCOMPARE(QFileInfo(m_settings->OpenDialog1->FileName).canonicalFilePath(),
              QFileInfo(saved).canonicalFilePath());
     // The next open dialog starts on that file, whichever command opens it.
     QString openedOn;
     answerFileDialog(QString(), &openedOn);
-    m_main->miSetLanguageFileClick();
+    TfMain::Click(m_main->menu().miSetLanguageFile);
     QCOMPARE(QFileInfo(openedOn).canonicalFilePath(), QFileInfo(saved).canonicalFilePath());
 }
 

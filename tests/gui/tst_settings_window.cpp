@@ -1,8 +1,8 @@
 // The settings window: which chooser a click opens, what it writes back, how the grid is
 // painted, hidden rows, the label column's width, activation and closing.
+#include "AppFixture.h"
 #include "dialogs/app/TfASCIICodeDialog.h"
 #include "localization/UIStrings.h"
-#include "main/TfMain.h"
 #include "settings/ParamTable.h"
 #include "settings/app/ParamGridDelegate.h"
 #include "settings/app/SharedFileDialog.h"
@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -88,8 +89,8 @@ private slots:
     void refillKeepsHiddenRowsAndColumnWidths();
     void fitLabelColumnOnResize();
     void draggingColumnBorderResizes();
-    void activationSavesWork();
-    void closeHidesAndUnchecks();
+    void activationIsAnnounced();
+    void closeHidesAndIsAnnounced();
 
 private:
     // Does the gesture on the cell; `onModal` runs on whatever modal window opens (it must end
@@ -99,20 +100,15 @@ private:
     QImage gridImage() const { return m_settings->sg->viewport()->grab().toImage(); }
     QRect cellRect(int row, int column) const;
 
-    QTemporaryDir *m_dir = nullptr;
-    QString m_oldCwd;
-    TfMain *m_main = nullptr;
+    SettingsWindowFixture *m_fixture = nullptr;
     TFormSettings *m_settings = nullptr;
     ParamTable *m_table = nullptr;
 };
 
 void TestSettingsWindow::init()
 {
-    m_dir = new QTemporaryDir;
-    m_oldCwd = QDir::currentPath();
-    QDir::setCurrent(m_dir->path());
-    m_main = new TfMain;
-    m_settings = new TFormSettings;
+    m_fixture = new SettingsWindowFixture;
+    m_settings = &m_fixture->window;
     m_table = m_settings->table();
     m_settings->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_settings));
@@ -121,10 +117,7 @@ void TestSettingsWindow::init()
 void TestSettingsWindow::cleanup()
 {
     UIStrings::instance().setLines(UIStrings::InitialTexts());
-    delete m_settings;
-    delete m_main;
-    QDir::setCurrent(m_oldCwd);
-    delete m_dir;
+    delete m_fixture;
 }
 
 QRect TestSettingsWindow::cellRect(int row, int column) const
@@ -217,19 +210,19 @@ void TestSettingsWindow::editorDispatch()
 
 void TestSettingsWindow::openDialogStartsOnCellAndWritesFullPath()
 {
-    QFile(m_dir->filePath(QStringLiteral("Keywren.dat"))).open(QIODevice::WriteOnly);
-    QFile(m_dir->filePath(QStringLiteral("other.dat"))).open(QIODevice::WriteOnly);
+    QFile(m_fixture->path(QStringLiteral("Keywren.dat"))).open(QIODevice::WriteOnly);
+    QFile(m_fixture->path(QStringLiteral("other.dat"))).open(QIODevice::WriteOnly);
     QStringList startedOn;
     gestureOnCell(6, 1, Gesture::DoubleClick, [&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         QVERIFY(dialog);
         startedOn = dialog->selectedFiles();
-        typeFileName(dialog, m_dir->filePath(QStringLiteral("other.dat")));
+        typeFileName(dialog, m_fixture->path(QStringLiteral("other.dat")));
         static_cast<QDialog *>(dialog)->accept();
     });
-    QCOMPARE(startedOn, QStringList{m_dir->filePath(QStringLiteral("Keywren.dat"))});
+    QCOMPARE(startedOn, QStringList{m_fixture->path(QStringLiteral("Keywren.dat"))});
     QCOMPARE(m_table->value(6),
-             QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("other.dat"))));
+             QDir::toNativeSeparators(m_fixture->path(QStringLiteral("other.dat"))));
     QCOMPARE(m_settings->sg->currentIndex(), m_table->index(6, 1));
     // Nothing else changed: the value waits for the next apply.
     QCOMPARE(m_table->value(20), QStringLiteral("CurrentWork.txt"));
@@ -250,10 +243,10 @@ void TestSettingsWindow::cancelledFileDialogLeavesCell()
 void TestSettingsWindow::saveDialogRemembersItsFileName()
 {
     gestureOnCell(22, 1, Gesture::DoubleClick, [&](QWidget *modal) {
-        typeFileName(modal, m_dir->filePath(QStringLiteral("notes.txt")));
+        typeFileName(modal, m_fixture->path(QStringLiteral("notes.txt")));
         static_cast<QDialog *>(modal)->accept();
     });
-    const QString chosen = QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("notes.txt")));
+    const QString chosen = QDir::toNativeSeparators(m_fixture->path(QStringLiteral("notes.txt")));
     QCOMPARE(m_table->value(22), chosen);
     QCOMPARE(m_settings->SaveDialog1->FileName, chosen);
     QStringList offered;
@@ -264,7 +257,7 @@ void TestSettingsWindow::saveDialogRemembersItsFileName()
         dialog->reject();
     });
     QVERIFY(!m_settings->SaveDialog1->Execute());
-    QCOMPARE(offered, QStringList{m_dir->filePath(QStringLiteral("notes.txt"))});
+    QCOMPARE(offered, QStringList{m_fixture->path(QStringLiteral("notes.txt"))});
     QCOMPARE(m_settings->SaveDialog1->FileName, chosen);
 }
 
@@ -531,34 +524,35 @@ void TestSettingsWindow::draggingColumnBorderResizes()
     QCOMPARE(sg->columnWidth(1), width + 30);
 }
 
-void TestSettingsWindow::activationSavesWork()
+void TestSettingsWindow::activationIsAnnounced()
 {
-    m_main->show();
-    m_main->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_main));
-    m_main->mText->setPlainText(QStringLiteral("saved on activation"));
+    // The main window saves its work when this window becomes the active one.
+    QSignalSpy activated(m_settings, &TFormSettings::activated);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    const int before = activated.count();
     m_settings->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_settings));
-    QFile file(m_dir->filePath(QStringLiteral("CurrentWork.txt")));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("saved on activation"));
+    QCOMPARE(activated.count(), before + 1);
 }
 
-void TestSettingsWindow::closeHidesAndUnchecks()
+void TestSettingsWindow::closeHidesAndIsAnnounced()
 {
-    m_main->miShowSettingsForm->setChecked(true);
+    // Closed either way, the window only hides, keeps its table, and says so (the main menu's
+    // check mark follows).
+    QSignalSpy closed(m_settings, &TFormSettings::closedByUser);
     m_table->SetParam(prmSoundFrequency, QStringLiteral("700"));
     m_settings->close();
     QVERIFY(!m_settings->isVisible());
-    QVERIFY(!m_main->miShowSettingsForm->isChecked());
-    QCOMPARE(TFormSettings::instance(), m_settings);
+    QCOMPARE(closed.count(), 1);
     QCOMPARE(m_table->value(prmSoundFrequency), QStringLiteral("700"));
 
     m_settings->show();
-    m_main->miShowSettingsForm->setChecked(true);
     m_settings->miClose->trigger();
     QVERIFY(!m_settings->isVisible());
-    QVERIFY(!m_main->miShowSettingsForm->isChecked());
+    QCOMPARE(closed.count(), 2);
 }
 
 QTEST_MAIN(TestSettingsWindow)

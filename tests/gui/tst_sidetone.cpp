@@ -1,14 +1,8 @@
 // The side tone as it reaches the sound device: the input key is keyed on a real main window
 // with the telegraph running, SDL's disk driver records exactly what was played, and the
 // recording is read back.
-#include "dialogs/app/TfmAbout.h"
-#include "main/TfMain.h"
-#include "morse/MorseDictionary.h"
-#include "platform/AudioOutput.h"
+#include "AppFixture.h"
 #include "platform/app/SdlAudioOutput.h"
-#include "settings/ParamTable.h"
-#include "settings/app/TFormSettings.h"
-#include "sound/app/ToneSlots.h"
 
 #include <QAction>
 #include <QDir>
@@ -71,8 +65,6 @@ void TestSidetone::keyedToneReachesDevice()
 {
     QFETCH(int, frequency);
     QTemporaryDir dir;
-    const QString oldCwd = QDir::currentPath();
-    QDir::setCurrent(dir.path());
     const QString recording = dir.filePath(QStringLiteral("played.raw"));
     qputenv("SDL_AUDIODRIVER", "disk");
     qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(recording));
@@ -81,17 +73,16 @@ void TestSidetone::keyedToneReachesDevice()
     QVERIFY2(device->isOpen(), "the disk driver did not open");
     const int rate = device->rate();
     const int period = device->periodSamples();
-    AudioOutput::setInstance(device.get());
-    auto *settings = new TFormSettings;
-    auto *about = new TfmAbout;
-    auto *main = new TfMain;
-    SetParam(prmSoundFrequency, QString::number(frequency));
-    RebuildToneImages();
+    auto fixture = std::make_unique<AppFixture>(device.get());
+    KeywrenApp *app = fixture->app.get();
+    TfMain *main = &app->fMain;
+    app->params.SetParam(prmSoundFrequency, QString::number(frequency));
+    app->tones.RebuildToneImages(app->params);
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
-    if (!main->keying.running())
-        TfMain::Click(main->miStart);
-    QVERIFY(main->keying.running());
+    if (!app->session.running())
+        TfMain::Click(main->menu().miStart);
+    QVERIFY(app->session.running());
 
     QTest::qWait(100);
     const qint64 beforeDown = samplesWritten(recording);
@@ -102,13 +93,9 @@ void TestSidetone::keyedToneReachesDevice()
     const qint64 afterUp = samplesWritten(recording);
     QTest::qWait(300);
 
-    TfMain::Click(main->miStart);
-    delete main;
-    delete about;
-    delete settings;
-    AudioOutput::setInstance(nullptr);
+    TfMain::Click(main->menu().miStart);
+    fixture.reset();
     device.reset(); // closes the device and with it the recording
-    QDir::setCurrent(oldCwd);
 
     QFile file(recording);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -1,9 +1,6 @@
 // Skins on a real main window: the two halves, the transparent corner colour, odd widths and
 // files that are no picture.
-#include "dialogs/app/TfmAbout.h"
-#include "main/TfMain.h"
-#include "settings/ParamTable.h"
-#include "settings/app/TFormSettings.h"
+#include "AppFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,21 +58,16 @@ private slots:
 private:
     void applySkin(const QString &path, const QString &corner);
 
-    QTemporaryDir m_dir;
-    QString m_oldCwd;
+    AppFixture *m_fixture = nullptr;
+    KeywrenApp *m_app = nullptr;
     TfMain *m_main = nullptr;
-    TfmAbout *m_about = nullptr;
-    TFormSettings *m_settings = nullptr;
 };
 
 void TestSkin::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    m_oldCwd = QDir::currentPath();
-    QDir::setCurrent(m_dir.path());
-    m_main = new TfMain;
-    m_about = new TfmAbout;
-    m_settings = new TFormSettings;
+    m_fixture = new AppFixture;
+    m_app = m_fixture->app.get();
+    m_main = &m_app->fMain;
     QVERIFY(skin(200, 60).save(QStringLiteral("skin200.png")));
     QVERIFY(skin(201, 60).save(QStringLiteral("skin201.png")));
     QFile text(QStringLiteral("skin.txt"));
@@ -85,21 +77,18 @@ void TestSkin::initTestCase()
 
 void TestSkin::init()
 {
-    ParamTable::instance()->Refill(ParamTable::DefaultValues());
+    m_app->params.Refill(ParamTable::DefaultValues());
 }
 
 void TestSkin::cleanupTestCase()
 {
-    delete m_settings;
-    delete m_about;
-    delete m_main;
-    QDir::setCurrent(m_oldCwd);
+    delete m_fixture;
 }
 
 void TestSkin::applySkin(const QString &path, const QString &corner)
 {
-    SetParam(prmSkinPath, path);
-    SetParam(prmSkinTransparentCorner, corner);
+    m_app->params.SetParam(prmSkinPath, path);
+    m_app->params.SetParam(prmSkinTransparentCorner, corner);
     m_main->ApplySkin();
 }
 
@@ -121,14 +110,14 @@ void TestSkin::halvesAndTransparentCorner()
     QFETCH(int, transparent);
     applySkin(QStringLiteral("skin200.png"), corner);
 
-    QCOMPARE(m_main->Panel2->size(), QSize(100, 60));
-    QVERIFY(!m_main->Panel2->isHidden());
-    for (QLabel *label : {m_main->iKeyOpen, m_main->iKeyClose}) {
+    QCOMPARE(m_main->controls().Panel2->size(), QSize(100, 60));
+    QVERIFY(!m_main->controls().Panel2->isHidden());
+    for (QLabel *label : {m_main->controls().iKeyOpen, m_main->controls().iKeyClose}) {
         QCOMPARE(label->size(), QSize(100, 60));
         QCOMPARE(label->pixmap().size(), QSize(100, 60));
     }
-    const QImage up = shown(m_main->iKeyOpen);
-    const QImage down = shown(m_main->iKeyClose);
+    const QImage up = shown(m_main->controls().iKeyOpen);
+    const QImage down = shown(m_main->controls().iKeyClose);
     QCOMPARE(up.pixel(50, 10), Left);
     QCOMPARE(down.pixel(50, 10), Right);
     // Both halves lose the corner's colour wherever it is, whichever half the corner is in;
@@ -153,9 +142,9 @@ void TestSkin::oddWidthDropsTheLastColumn()
     QVERIFY(odd.save(QStringLiteral("odd.png")));
     applySkin(QStringLiteral("odd.png"), QStringLiteral("0"));
 
-    QCOMPARE(m_main->Panel2->size(), QSize(100, 60));
-    const QImage up = shown(m_main->iKeyOpen);
-    const QImage down = shown(m_main->iKeyClose);
+    QCOMPARE(m_main->controls().Panel2->size(), QSize(100, 60));
+    const QImage up = shown(m_main->controls().iKeyOpen);
+    const QImage down = shown(m_main->controls().iKeyClose);
     QCOMPARE(up.size(), QSize(100, 60));
     QCOMPARE(down.size(), QSize(100, 60));
     // The key-down half is columns 100 to 199: the sample sits at 100 + 10, and column 200
@@ -181,14 +170,14 @@ void TestSkin::noPictureLeavesThePicturesAsTheyWere()
 {
     QFETCH(QString, path);
     applySkin(QStringLiteral("skin201.png"), QStringLiteral("2"));
-    const QImage up = shown(m_main->iKeyOpen);
-    const QImage down = shown(m_main->iKeyClose);
+    const QImage up = shown(m_main->controls().iKeyOpen);
+    const QImage down = shown(m_main->controls().iKeyClose);
 
     applySkin(path, QStringLiteral("2"));
-    QVERIFY(!m_main->Panel2->isHidden());
-    QCOMPARE(m_main->Panel2->size(), QSize(100, 60));
-    QCOMPARE(shown(m_main->iKeyOpen), up);
-    QCOMPARE(shown(m_main->iKeyClose), down);
+    QVERIFY(!m_main->controls().Panel2->isHidden());
+    QCOMPARE(m_main->controls().Panel2->size(), QSize(100, 60));
+    QCOMPARE(shown(m_main->controls().iKeyOpen), up);
+    QCOMPARE(shown(m_main->controls().iKeyClose), down);
 }
 
 QTEST_MAIN(TestSkin)

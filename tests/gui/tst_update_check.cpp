@@ -1,9 +1,9 @@
 // The update check and the about box against a real HTTP server on 127.0.0.1, run by the test.
+#include "AppFixture.h"
 #include "dialogs/UpdateQuery.h"
 #include "dialogs/app/TfmAbout.h"
 #include "dialogs/app/UpdateCheck.h"
 #include "localization/UIStrings.h"
-#include "main/TfMain.h"
 #include "settings/ProgramInfo.h"
 
 #include <QApplication>
@@ -166,6 +166,7 @@ private:
     void serve(int mode, int status, const QByteArray &body);
 
     TestServer *m_server = nullptr;
+    AppFixture *m_fixture = nullptr;
     TfMain *m_main = nullptr;
     TfmAbout *m_about = nullptr;
     QString m_refusedUrl;
@@ -182,15 +183,16 @@ void TestUpdateCheck::init()
     QVERIFY(closed.listen(QHostAddress::LocalHost));
     m_refusedUrl = QStringLiteral("http://127.0.0.1:%1/update.php").arg(closed.serverPort());
     closed.close();
-    m_main = new TfMain;
-    m_about = new TfmAbout;
+    m_fixture = new AppFixture;
+    m_main = &m_fixture->app->fMain;
+    m_about = &m_fixture->app->fmAbout;
 }
 
 void TestUpdateCheck::cleanup()
 {
-    delete m_about;
-    delete m_main;
+    delete m_fixture;
     delete m_server;
+    m_fixture = nullptr;
     m_about = nullptr;
     m_main = nullptr;
     m_server = nullptr;
@@ -287,7 +289,7 @@ void TestUpdateCheck::checkUpdateCommand()
     serve(mode, status, body);
     m_server->held.clear();
 
-    const SeenBox box = runAndCatchBox([this] { m_main->miCheckUpdateClick(); });
+    const SeenBox box = runAndCatchBox([this] { TfMain::Click(m_main->menu().miCheckUpdate); });
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     if (icon == QMessageBox::NoIcon) {
         QVERIFY(!box.shown);
@@ -349,7 +351,7 @@ void TestUpdateCheck::versionFormatWithoutPlaceholderShowsUnchanged()
     texts[uiUpdateInfo - 1] = QStringLiteral("Mises \u00e0 jour");
     UIStrings::instance().setLines(texts);
     m_server->reply(200, "1.25.0");
-    const SeenBox box = runAndCatchBox([this] { m_main->miCheckUpdateClick(); });
+    const SeenBox box = runAndCatchBox([this] { TfMain::Click(m_main->menu().miCheckUpdate); });
     QVERIFY(box.shown);
     QCOMPARE(box.title, QStringLiteral("Mises \u00e0 jour"));
     QCOMPARE(box.text, QStringLiteral("A new version is out"));
@@ -408,18 +410,18 @@ void TestUpdateCheck::aboutCommandTogglesAndQueriesOnlyWhenShowing()
     m_server->reply(200, "latest");
     QSignalSpy shown(m_about, &TfmAbout::updateStatusShown);
 
-    m_main->miAboutClick();
+    TfMain::Click(m_main->menu().miAbout);
     QVERIFY(m_about->isVisible());
     QTRY_COMPARE(shown.size(), 1);
     QCOMPARE(m_server->requests.size(), 1);
 
-    m_main->miAboutClick();
+    TfMain::Click(m_main->menu().miAbout);
     QVERIFY(!m_about->isVisible());
     QVERIFY(!m_about->updatePending());
     QTest::qWait(100);
     QCOMPARE(m_server->requests.size(), 1);
 
-    m_main->miAboutClick();
+    TfMain::Click(m_main->menu().miAbout);
     QVERIFY(m_about->isVisible());
     QTRY_COMPARE(shown.size(), 2);
     QCOMPARE(m_server->requests.size(), 2);

@@ -1,7 +1,7 @@
 // The current-work file and the autosave, on a real main window: load and save, the typing
 // that a reload must not lose, exclusive autosave creation, the error box that must not pile
 // up, and the backup of a work file that is not UTF-8.
-#include "main/TfMain.h"
+#include "AppFixture.h"
 #include "platform/KeywrenError.h"
 #include "settings/ParamTable.h"
 #include "settings/app/TFormSettings.h"
@@ -75,37 +75,33 @@ private slots:
     void invalidUtf8BackupDoesNotOverwriteOtherBackup();
 
 private:
-    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString path(const QString &name) const { return m_fixture->path(name); }
     QStringList autosaveFiles() const;
 
-    QTemporaryDir *m_dir = nullptr;
-    QString m_oldCwd;
+    AppFixture *m_fixture = nullptr;
+    KeywrenApp *m_app = nullptr;
     TfMain *m_main = nullptr;
     TFormSettings *m_settings = nullptr;
 };
 
 void TestWorkPersistence::init()
 {
-    m_dir = new QTemporaryDir;
-    m_oldCwd = QDir::currentPath();
-    QDir::setCurrent(m_dir->path());
-    m_main = new TfMain;
-    m_settings = new TFormSettings;
+    m_fixture = new AppFixture;
+    m_app = m_fixture->app.get();
+    m_main = &m_app->fMain;
+    m_settings = &m_app->FormSettings;
 }
 
 void TestWorkPersistence::cleanup()
 {
     for (QMessageBox *box : visibleBoxes())
         box->close();
-    delete m_settings;
-    delete m_main;
-    QDir::setCurrent(m_oldCwd);
-    delete m_dir;
+    delete m_fixture;
 }
 
 QStringList TestWorkPersistence::autosaveFiles() const
 {
-    return QDir(m_dir->path())
+    return QDir(m_fixture->dir.path())
         .entryList({QStringLiteral("user_data*")}, QDir::Files | QDir::System, QDir::Name);
 }
 
@@ -131,10 +127,10 @@ void TestWorkPersistence::loadThenSave()
     QFETCH(QStringList, lines);
     QFETCH(QByteArray, saved);
     writeFile(path("CurrentWork.txt"), file);
-    m_main->mText->setPlainText(QStringLiteral("replaced"));
+    m_main->controls().mText->setPlainText(QStringLiteral("replaced"));
     m_main->LoadCurrentWork();
     QStringList shown;
-    for (QTextBlock b = m_main->mText->document()->begin(); b.isValid(); b = b.next())
+    for (QTextBlock b = m_main->controls().mText->document()->begin(); b.isValid(); b = b.next())
         shown << b.text();
     QCOMPARE(shown, lines);
     QFile::remove(path("CurrentWork.txt"));
@@ -146,22 +142,22 @@ void TestWorkPersistence::loadPutsCaretAtEnd()
 {
     writeFile(path("CurrentWork.txt"), "abc\r\ndef");
     m_main->LoadCurrentWork();
-    QCOMPARE(m_main->mText->textCursor().position(), 7);
+    QCOMPARE(m_main->controls().mText->textCursor().position(), 7);
 }
 
 void TestWorkPersistence::missingWorkFileKeepsMemo()
 {
-    m_main->mText->setPlainText(QStringLiteral("typed"));
+    m_main->controls().mText->setPlainText(QStringLiteral("typed"));
     m_main->LoadCurrentWork();
-    QCOMPARE(m_main->mText->toPlainText(), QStringLiteral("typed"));
+    QCOMPARE(m_main->controls().mText->toPlainText(), QStringLiteral("typed"));
     QVERIFY(!QFile::exists(path("CurrentWork.txt")));
 }
 
 void TestWorkPersistence::blankPathMeansCurrentWorkTxt()
 {
     // A blank cell reads back as the default name.
-    SetParam(prmCurrentWorkPath, QStringLiteral("  "));
-    m_main->mText->setPlainText(QStringLiteral("x"));
+    m_app->params.SetParam(prmCurrentWorkPath, QStringLiteral("  "));
+    m_main->controls().mText->setPlainText(QStringLiteral("x"));
     m_main->SaveCurrentWork();
     QCOMPARE(readFile(path("CurrentWork.txt")), QByteArray("x"));
 }
@@ -169,16 +165,16 @@ void TestWorkPersistence::blankPathMeansCurrentWorkTxt()
 void TestWorkPersistence::saveReplacesWholeContent()
 {
     writeFile(path("CurrentWork.txt"), "a much longer old content\r\nwith two lines");
-    m_main->mText->setPlainText(QStringLiteral("short"));
+    m_main->controls().mText->setPlainText(QStringLiteral("short"));
     m_main->SaveCurrentWork();
     QCOMPARE(readFile(path("CurrentWork.txt")), QByteArray("short"));
     // Written through a temporary file that is renamed into place: nothing else is left.
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"CurrentWork.txt"});
+    QCOMPARE(QDir(m_fixture->dir.path()).entryList(QDir::Files), QStringList{"CurrentWork.txt"});
 }
 
 void TestWorkPersistence::saveFailureReportsCreateError()
 {
-    SetParam(prmCurrentWorkPath, QStringLiteral("no_such_folder/work.txt"));
+    m_app->params.SetParam(prmCurrentWorkPath, QStringLiteral("no_such_folder/work.txt"));
     try {
         m_main->SaveCurrentWork();
         QFAIL("no error");
@@ -193,15 +189,15 @@ void TestWorkPersistence::reloadSavesTypedTextToItsOwnFileFirst()
 {
     writeFile(path("a.txt"), "old a");
     writeFile(path("b.txt"), "content of b");
-    SetParam(prmCurrentWorkPath, QStringLiteral("a.txt"));
+    m_app->params.SetParam(prmCurrentWorkPath, QStringLiteral("a.txt"));
     m_main->LoadCurrentWork();
-    m_main->mText->moveCursor(QTextCursor::End);
-    m_main->mText->insertPlainText(QStringLiteral("\ntyped"));
+    m_main->controls().mText->moveCursor(QTextCursor::End);
+    m_main->controls().mText->insertPlainText(QStringLiteral("\ntyped"));
 
-    SetParam(prmCurrentWorkPath, QStringLiteral("b.txt"));
+    m_app->params.SetParam(prmCurrentWorkPath, QStringLiteral("b.txt"));
     m_main->LoadCurrentWork();
     QCOMPARE(readFile(path("a.txt")), QByteArray("old a\r\ntyped"));
-    QCOMPARE(m_main->mText->toPlainText(), QStringLiteral("content of b"));
+    QCOMPARE(m_main->controls().mText->toPlainText(), QStringLiteral("content of b"));
     QCOMPARE(readFile(path("b.txt")), QByteArray("content of b"));
 }
 
@@ -209,9 +205,9 @@ void TestWorkPersistence::reloadOfSamePathKeepsTypedText()
 {
     writeFile(path("CurrentWork.txt"), "saved");
     m_main->LoadCurrentWork();
-    m_main->mText->setPlainText(QStringLiteral("saved and more"));
+    m_main->controls().mText->setPlainText(QStringLiteral("saved and more"));
     m_main->LoadCurrentWork();
-    QCOMPARE(m_main->mText->toPlainText(), QStringLiteral("saved and more"));
+    QCOMPARE(m_main->controls().mText->toPlainText(), QStringLiteral("saved and more"));
     QCOMPARE(readFile(path("CurrentWork.txt")), QByteArray("saved and more"));
 }
 
@@ -220,15 +216,15 @@ void TestWorkPersistence::applyStepKeepsTypedText()
 {
     writeFile(path("CurrentWork.txt"), "before");
     writeFile(path("next.txt"), "next file");
-    SetParam(prmAutoStart, QStringLiteral("0"));
+    m_app->params.SetParam(prmAutoStart, QStringLiteral("0"));
     m_main->ApplySettings();
-    QCOMPARE(m_main->mText->toPlainText(), QStringLiteral("before"));
-    m_main->mText->setPlainText(QStringLiteral("before\nand typed since"));
-    SetParam(prmCurrentWorkPath, QStringLiteral("next.txt"));
+    QCOMPARE(m_main->controls().mText->toPlainText(), QStringLiteral("before"));
+    m_main->controls().mText->setPlainText(QStringLiteral("before\nand typed since"));
+    m_app->params.SetParam(prmCurrentWorkPath, QStringLiteral("next.txt"));
     m_main->ApplySettings();
-    m_main->tAutoSaveFile->stop();
+    m_main->controls().tAutoSaveFile->stop();
     QCOMPARE(readFile(path("CurrentWork.txt")), QByteArray("before\r\nand typed since"));
-    QCOMPARE(m_main->mText->toPlainText(), QStringLiteral("next file"));
+    QCOMPARE(m_main->controls().mText->toPlainText(), QStringLiteral("next file"));
 }
 
 // Only a changed memo is saved first: a file changed by someone else is loaded, not overwritten.
@@ -238,7 +234,7 @@ void TestWorkPersistence::reloadWithUnchangedMemoWritesNothing()
     m_main->LoadCurrentWork();
     writeFile(path("CurrentWork.txt"), "edited elsewhere");
     m_main->LoadCurrentWork();
-    QCOMPARE(m_main->mText->toPlainText(), QStringLiteral("edited elsewhere"));
+    QCOMPARE(m_main->controls().mText->toPlainText(), QStringLiteral("edited elsewhere"));
     QCOMPARE(readFile(path("CurrentWork.txt")), QByteArray("edited elsewhere"));
 }
 
@@ -269,9 +265,9 @@ void TestWorkPersistence::autosaveNames()
     QFETCH(QString, pattern);
     QFETCH(QString, picture);
     QFETCH(QString, firstName);
-    SetParam(prmUserDataFileName, pattern);
-    SetParam(prmTimeStampFormat, picture);
-    m_main->mText->setPlainText(QStringLiteral("line 1\nline 2"));
+    m_app->params.SetParam(prmUserDataFileName, pattern);
+    m_app->params.SetParam(prmTimeStampFormat, picture);
+    m_main->controls().mText->setPlainText(QStringLiteral("line 1\nline 2"));
     m_main->tAutoSaveFileTimer();
     QCOMPARE(autosaveFiles(), QStringList{firstName});
     m_main->tAutoSaveFileTimer();
@@ -286,10 +282,10 @@ void TestWorkPersistence::autosaveNames()
 
 void TestWorkPersistence::autosaveNeverReplacesAnExistingFile()
 {
-    SetParam(prmTimeStampFormat, QStringLiteral("YYYY"));
+    m_app->params.SetParam(prmTimeStampFormat, QStringLiteral("YYYY"));
     const QString taken = path(QStringLiteral("user_data_%1.txt").arg(QDate::currentDate().year()));
     writeFile(taken, "precious");
-    m_main->mText->setPlainText(QStringLiteral("memo"));
+    m_main->controls().mText->setPlainText(QStringLiteral("memo"));
     m_main->tAutoSaveFileTimer();
     QCOMPARE(readFile(taken), QByteArray("precious"));
     QCOMPARE(autosaveFiles().size(), 2);
@@ -302,11 +298,11 @@ void TestWorkPersistence::autosaveDoesNotFollowAPlantedLink()
 #ifdef Q_OS_WIN
     QSKIP("symbolic links need privileges on Windows");
 #endif
-    SetParam(prmTimeStampFormat, QStringLiteral("YYYY"));
+    m_app->params.SetParam(prmTimeStampFormat, QStringLiteral("YYYY"));
     const QString link = path(QStringLiteral("user_data_%1.txt").arg(QDate::currentDate().year()));
     QVERIFY(QFile::link(path("elsewhere/target.txt"), link));
-    QDir(m_dir->path()).mkdir(QStringLiteral("elsewhere"));
-    m_main->mText->setPlainText(QStringLiteral("memo"));
+    QDir(m_fixture->dir.path()).mkdir(QStringLiteral("elsewhere"));
+    m_main->controls().mText->setPlainText(QStringLiteral("memo"));
     m_main->tAutoSaveFileTimer();
     QVERIFY(!QFile::exists(path("elsewhere/target.txt")));
     QCOMPARE(autosaveFiles().size(), 2); // the link and the new file
@@ -316,16 +312,16 @@ void TestWorkPersistence::autosaveDoesNotFollowAPlantedLink()
 // the box is closed.
 void TestWorkPersistence::autosaveErrorBoxDoesNotPileUp()
 {
-    SetParam(prmUserDataFileName, QStringLiteral("no_such_folder/user_data_*.txt"));
-    m_main->tAutoSaveFile->setInterval(10);
-    m_main->tAutoSaveFile->start();
+    m_app->params.SetParam(prmUserDataFileName, QStringLiteral("no_such_folder/user_data_*.txt"));
+    m_main->controls().tAutoSaveFile->setInterval(10);
+    m_main->controls().tAutoSaveFile->start();
     int boxesSeen = -1;
     bool timerHeld = false;
     QString text;
     QTimer::singleShot(300, this, [&] {
         const QList<QMessageBox *> boxes = visibleBoxes();
         boxesSeen = boxes.size();
-        timerHeld = !m_main->tAutoSaveFile->isActive();
+        timerHeld = !m_main->controls().tAutoSaveFile->isActive();
         if (!boxes.isEmpty()) {
             text = boxes.first()->text();
             boxes.first()->accept();
@@ -336,9 +332,9 @@ void TestWorkPersistence::autosaveErrorBoxDoesNotPileUp()
     QVERIFY(timerHeld);
     QVERIFY2(text.startsWith(QStringLiteral("Unable to create file \"no_such_folder/user_data_")),
              qPrintable(text));
-    QVERIFY(m_main->tAutoSaveFile->isActive());
-    QCOMPARE(m_main->tAutoSaveFile->interval(), 10);
-    m_main->tAutoSaveFile->stop();
+    QVERIFY(m_main->controls().tAutoSaveFile->isActive());
+    QCOMPARE(m_main->controls().tAutoSaveFile->interval(), 10);
+    m_main->controls().tAutoSaveFile->stop();
 }
 
 void TestWorkPersistence::invalidUtf8IsKeptAsBackupBeforeSaving()
@@ -351,12 +347,13 @@ void TestWorkPersistence::invalidUtf8IsKeptAsBackupBeforeSaving()
     QCOMPARE(notices.size(), 1);
     QVERIFY(notices.first()->text().contains(QStringLiteral("CurrentWork.txt.bak")));
     notices.first()->close();
-    QCOMPARE(m_main->mText->document()->lastBlock().text(), QStringLiteral("ok"));
+    QCOMPARE(m_main->controls().mText->document()->lastBlock().text(), QStringLiteral("ok"));
 
     // The same file again (no save in between): no second backup, no second notice.
     m_main->LoadCurrentWork();
     QVERIFY(visibleBoxes(QStringLiteral("WorkBackupNotice")).isEmpty());
-    QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("*.bak")}, QDir::Files).size(), 1);
+    QCOMPARE(QDir(m_fixture->dir.path()).entryList({QStringLiteral("*.bak")}, QDir::Files).size(),
+             1);
 
     // Saving replaces the work file; the backup keeps the original.
     m_main->SaveCurrentWork();

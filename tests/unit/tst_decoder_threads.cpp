@@ -1,10 +1,10 @@
-// The decoder loop on real threads: a std::thread runs the loop, the test thread plays the GUI
-// thread (it runs the handed-over steps and makes the key changes). Also built with
-// ThreadSanitizer, which checks the hand-over and the shared keying state for data races.
+// The decoder loop on real threads: a std::thread runs the loop, which alone owns the keying
+// state; key events come in through its mailbox from other threads, the test thread plays the
+// GUI thread (it empties the outbox in order). Also built with ThreadSanitizer, which checks the
+// mailbox, the outbox and the published snapshot for data races.
 #include "QtTsanSuppressions.h"
 
 #include "morse/DecoderLoop.h"
-#include "morse/KeyingProtocol.h"
 #include "morse/MorseDictionary.h"
 
 #include <QtTest>
@@ -16,88 +16,128 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+constexpr qint64 Ms = 1000000;
 
-// What the GUI thread owns: its queue of "run the pending step" notifications and the window.
-class FakeGui
+// What the window makes of the display steps: the element box, the collected code and the
+// memo.
+struct FakeWindow
+{
+    QString element, code, memo;
+    void show(const QList<DisplayStep> &steps)
+    {
+        for (const DisplayStep &s : steps) {
+            switch (s.kind) {
+            case DisplayStep::ShowElement:
+                element = s.text;
+                break;
+            case DisplayStep::ClearElement:
+                element.clear();
+                break;
+            case DisplayStep::ShowCollectedCode:
+                code = s.text;
+                break;
+            case DisplayStep::AppendText:
+                memo += s.text;
+                break;
+            case DisplayStep::AppendWordSpace:
+                if (!memo.isEmpty() && !memo.endsWith(u' '))
+                    memo += u' ';
+                break;
+            default:
+                break;
+            }
+        }
+    }
+};
+
+// Millisecond thresholds far from the lengths keyed below: a dot from 5 ms, a dash from 30,
+// rejected from 200; the character ends after 40 ms up, the word after 100.
+DecoderSettings fastSettings()
+{
+    DecoderSettings s;
+    s.TimeMode = 1;
+    s.DotTime = 5;
+    s.DashTime = 30;
+    s.RejectTime = 200;
+    s.CharGapTime = 40;
+    s.WordGapTime = 100;
+    s.ExtOnTime = 60000;
+    s.ExtOffTime = 60000;
+    s.LabelsUpdateTime = 5;
+    return s;
+}
+
+TMorseCodesArray paris()
+{
+    TMorseCodesArray dictionary;
+    dictionary.loadFromBytes("P .--.\nA .-\nR .-.\nI ..\nS ...\nN -.\n");
+    return dictionary;
+}
+
+// The press and release events of `codes` (one character each) keyed from `start`: dots of
+// 10 ms, dashes of 50, 10 ms between elements and 60 between characters. Each event carries the
+// index of its character in `number` until posted.
+QList<KeyingEvent> keyedEvents(const QStringList &codes, qint64 start)
+{
+    QList<KeyingEvent> events;
+    qint64 t = start;
+    for (int c = 0; c < codes.size(); ++c) {
+        for (const QChar element : codes[c]) {
+            KeyingEvent press;
+            press.kind = KeyingEvent::Press;
+            press.at = t;
+            press.number = quint64(c);
+            t += (element == u'-' ? 50 : 10) * Ms;
+            KeyingEvent release = press;
+            release.kind = KeyingEvent::Release;
+            release.at = t;
+            events << press << release;
+            t += 10 * Ms;
+        }
+        t += 50 * Ms;
+    }
+    return events;
+}
+
+// The loop on a clock that only the test moves: the test waits for the pass at each reading.
+class ManualClock
 {
 public:
-    explicit FakeGui(DecoderLoop &loop) : m_loop(loop)
+    explicit ManualClock(DecoderLoop &loop) : m_loop(loop)
     {
-        loop.setNotify([this] {
+        loop.setClock([this] { return m_now.load(); });
+        loop.setPassDone([this](qint64 now) {
             {
                 std::lock_guard lock(m_mutex);
-                ++m_notifications;
+                m_passedAt = now;
             }
             m_cv.notify_all();
         });
     }
-
-    // Runs handed-over steps until `until`.
-    void serve(Clock::time_point until, const DecoderLoop::Execute &execute)
+    qint64 now() const { return m_now; }
+    // Moves the clock to `t` and waits until the loop has made its pass there.
+    void moveTo(qint64 t)
     {
-        for (;;) {
-            std::unique_lock lock(m_mutex);
-            if (!m_cv.wait_until(lock, until, [this] { return m_notifications > 0; }))
-                return;
-            --m_notifications;
-            lock.unlock();
-            m_loop.runPendingStep(execute);
-        }
-    }
-
-    // Runs handed-over steps until the loop has finished a pass at `now` or later (on a clock
-    // that only the test moves).
-    void serveUntilPass(qint64 now, const DecoderLoop::Execute &execute)
-    {
-        for (;;) {
-            std::unique_lock lock(m_mutex);
-            m_cv.wait(lock, [&] { return m_notifications > 0 || m_passedAt >= now; });
-            if (m_notifications == 0)
-                return;
-            --m_notifications;
-            lock.unlock();
-            m_loop.runPendingStep(execute);
-        }
-    }
-
-    void passDone(qint64 now)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_passedAt = now;
-        }
-        m_cv.notify_all();
-    }
-
-    // Waits until a step has been published and not run.
-    bool waitForNotification(Clock::duration timeout)
-    {
+        m_now = t;
+        m_loop.wake();
         std::unique_lock lock(m_mutex);
-        return m_cv.wait_for(lock, timeout, [this] { return m_notifications > 0; });
+        m_cv.wait(lock, [&] { return m_passedAt >= t; });
+    }
+    // Moves the clock to `untilMs` in 5 ms steps.
+    void runTo(qint64 untilMs)
+    {
+        while (m_now < untilMs * Ms)
+            moveTo(m_now + 5 * Ms);
     }
 
 private:
     DecoderLoop &m_loop;
+    std::atomic<qint64> m_now{1000 * Ms};
     std::mutex m_mutex;
     std::condition_variable m_cv;
-    int m_notifications = 0;
     qint64 m_passedAt = -1;
 };
-
-// A key change as the key handlers make it: through the protocol, then a wake-up.
-void keyDown(KeyingProtocol &protocol, DecoderLoop &loop)
-{
-    protocol.press(KeyingState::now());
-    loop.wake();
-}
-
-void keyUp(KeyingProtocol &protocol, DecoderLoop &loop)
-{
-    protocol.release(KeyingState::now());
-    loop.wake();
-}
 
 } // namespace
 
@@ -106,172 +146,170 @@ class TestDecoderThreads : public QObject
     Q_OBJECT
 private slots:
     void keyedCharacterDecodesOnRealThreads();
-    void stopWithdrawsAStepTheGuiNeverRuns();
-    void stepMayStopTheLoopItRunsFor();
-    void keyChangesRaceTheDecoder();
+    void lateDecoderDecidesInTheOrderOfTheEvents();
+    void stopNeverWaitsForTheGui();
+    void keyingStormDecodesTheMessage();
 };
 
 void TestDecoderThreads::keyedCharacterDecodesOnRealThreads()
 {
-    // The loop on its own thread, on a clock the test moves in 10 ms steps: every decision
-    // falls in its window however slow the machine is.
-    DecoderSettings settings;
-    settings.TimeMode = 1;
-    settings.DotTime = 30;
-    settings.DashTime = 200;
-    settings.RejectTime = 900;
-    settings.CharGapTime = 600;
-    settings.WordGapTime = 1200;
-    constexpr qint64 Ms = 1000000;
-    std::atomic<qint64> clock{1000 * Ms};
-    KeyingState state;
-    KeyingProtocol protocol(state);
-    protocol.start(clock, settings);
-    DecoderLoop loop(state, settings);
-    loop.setClock([&clock] { return clock.load(); });
-    FakeGui gui(loop);
-    loop.setPassDone([&gui](qint64 now) { gui.passDone(now); });
-    TMorseCodesArray dictionary;
-    dictionary.loadFromBytes("A .-\n");
-
-    QString element, memo;
-    const DecoderLoop::Execute execute = [&](const DecoderStep &s) {
-        switch (s.kind) {
-        case DecoderStep::ClearCodeElement:
-            element.clear();
-            break;
-        case DecoderStep::ShowCodeElement:
-            if (protocol.isCurrentPress(s.interval))
-                element = s.text;
-            break;
-        case DecoderStep::AppendWordSpace:
-            memo += KeyingProtocol::WordSpaceAfter(memo);
-            break;
-        case DecoderStep::DecodeCollectedCode:
-            if (const auto text = protocol.decodeCollectedCode(dictionary, {}))
-                memo += *text;
-            break;
-        default:
-            break;
-        }
-    };
-    QStringList shown; // the element box at each key change
-    // Moves the clock to `untilMs` in 10 ms steps, serving every step due on the way.
-    auto runTo = [&](qint64 untilMs) {
-        while (clock < untilMs * Ms) {
-            clock += 10 * Ms;
-            loop.wake();
-            gui.serveUntilPass(clock, execute);
-        }
-    };
-
+    // Every decision falls in its window however slow the machine is: the clock moves only
+    // when the test says so.
+    const TMorseCodesArray dictionary = paris();
+    DecoderLoop loop(fastSettings(), dictionary);
+    ManualClock clock(loop);
+    loop.start();
+    FakeWindow window;
+    QStringList shown; // the element box just before each release
     std::thread worker([&loop] { loop.run(); });
-    runTo(1050);
-    protocol.press(clock); // a dot: 100 ms
-    runTo(1150);
-    shown << element;
-    protocol.release(clock);
-    element.clear();
-    runTo(1350);
-    protocol.press(clock); // a dash: 500 ms
-    runTo(1850);
-    shown << element;
-    protocol.release(clock);
-    element.clear();
-    runTo(1850 + 590); // just before the character gap
-    const QString beforeGap = memo;
-    runTo(1850 + 1600); // past the character and the word gap
+    const auto key = [&](KeyingEvent::Kind kind) {
+        KeyingEvent event;
+        event.kind = kind;
+        loop.post(event);          // stamped with the clock's reading
+        clock.moveTo(clock.now()); // the pass that takes it in
+        window.show(loop.takeSteps());
+    };
+    clock.runTo(1050);
+    key(KeyingEvent::Press); // a dot: 10 ms
+    clock.runTo(1060);
+    window.show(loop.takeSteps());
+    shown << window.element;
+    key(KeyingEvent::Release);
+    clock.runTo(1080);
+    key(KeyingEvent::Press); // a dash: 50 ms
+    clock.runTo(1130);
+    window.show(loop.takeSteps());
+    shown << window.element;
+    key(KeyingEvent::Release);
+    clock.runTo(1130 + 35); // just before the character gap
+    window.show(loop.takeSteps());
+    const QString codeBeforeGap = window.code;
+    const QString memoBeforeGap = window.memo;
+    clock.runTo(1130 + 150); // past the character and the word gap
     loop.requestStop();
     worker.join();
+    window.show(loop.takeSteps());
 
     QCOMPARE(shown, QStringList({".", "-"}));
-    QCOMPARE(beforeGap, QString());
-    QCOMPARE(protocol.collectedCode(), QString());
-    QCOMPARE(memo, QStringLiteral("A "));
+    QCOMPARE(codeBeforeGap, QStringLiteral(".-"));
+    QCOMPARE(memoBeforeGap, QString());
+    QCOMPARE(window.code, QString());
+    QCOMPARE(window.memo, QStringLiteral("A "));
+    QCOMPARE(loop.snapshot().seen, quint64(4));
 }
 
-void TestDecoderThreads::stopWithdrawsAStepTheGuiNeverRuns()
+void TestDecoderThreads::lateDecoderDecidesInTheOrderOfTheEvents()
 {
-    KeyingState state;
-    KeyingProtocol(state).start(KeyingState::now(), DecoderSettings{});
-    DecoderLoop loop(state, DecoderSettings{});
-    FakeGui gui(loop);
-    std::atomic<int> ran{0};
+    // A dash, 10 ms of silence, a dot: "N". The decoder looks only after the whole character
+    // and more: had it seen the silence after the dash grow past the character gap before the
+    // dot, it would have ended a "T" there. Taking the events in at their times, it ends no
+    // character before the dot.
+    const TMorseCodesArray dictionary = paris();
+    DecoderLoop loop(fastSettings(), dictionary);
+    ManualClock clock(loop);
+    loop.start();
     std::thread worker([&loop] { loop.run(); });
-    // The first step (clearing the element box) is published at once; nobody runs it.
-    QVERIFY(gui.waitForNotification(10s));
+    const qint64 t0 = clock.now() + 10 * Ms;
+    for (KeyingEvent event : keyedEvents({QStringLiteral("-.")}, t0))
+        loop.post(event);
+    clock.moveTo(t0 + 300 * Ms);
+    clock.moveTo(t0 + 310 * Ms); // the word gap, once the character has ended
     loop.requestStop();
-    worker.join(); // returns: the worker no longer waits for the GUI thread
-    QVERIFY(!loop.runPendingStep([&ran](const DecoderStep &) { ++ran; }));
-    QCOMPARE(ran.load(), 0);
-}
-
-void TestDecoderThreads::stepMayStopTheLoopItRunsFor()
-{
-    KeyingState state;
-    DecoderSettings settings;
-    settings.TimeMode = 1;
-    settings.ExtOffTime = 20;
-    settings.ExtOffCommand = QStringLiteral("fails");
-    KeyingProtocol(state).start(KeyingState::now(), settings);
-    DecoderLoop loop(state, settings);
-    FakeGui gui(loop);
-    std::atomic<int> commands{0};
-    std::thread worker([&loop] { loop.run(); });
-    // As a failed command does: the step asks the loop to end, and returns.
-    gui.serve(Clock::now() + 500ms, [&](const DecoderStep &s) {
-        if (s.kind == DecoderStep::RunExtCommand) {
-            ++commands;
-            loop.requestStop();
-        }
-    });
     worker.join();
-    QCOMPARE(commands.load(), 1);
-    QVERIFY(loop.stopRequested());
+    FakeWindow window;
+    window.show(loop.takeSteps());
+    QCOMPARE(window.memo, QStringLiteral("N "));
 }
 
-void TestDecoderThreads::keyChangesRaceTheDecoder()
+void TestDecoderThreads::stopNeverWaitsForTheGui()
 {
-    DecoderSettings settings;
-    settings.TimeMode = 1;
-    settings.DotTime = 1;
-    settings.DashTime = 2;
-    settings.RejectTime = 3;
-    settings.CharGapTime = 1;
-    settings.WordGapTime = 2;
-    settings.LabelsUpdateTime = 1;
-    settings.ExtOnTime = 2;
-    settings.ExtOffTime = 3;
-    settings.ExtOnCommand = QStringLiteral("on");
-    settings.ExtOffCommand = QStringLiteral("off");
-    for (int round = 0; round < 10; ++round) {
-        // Every other round with speed tracking: the protocol then publishes its thresholds
-        // from the keying thread while the decoder reads them.
-        settings.SpeedTracking = round % 2 == 1;
-        settings.StartWpm = 60;
-        KeyingState state;
-        KeyingProtocol protocol(state);
-        protocol.start(KeyingState::now(), settings);
-        DecoderLoop loop(state, settings);
-        FakeGui gui(loop);
-        std::atomic<bool> keying{true};
-        std::atomic<int> steps{0};
+    // Nobody empties the outbox: the worker still ends at once when asked, and the steps it
+    // made wait for the GUI thread.
+    const TMorseCodesArray dictionary = paris();
+    DecoderSettings settings = fastSettings();
+    settings.DashTime = 60000; // however long the press lasts on a loaded machine: a dot
+    settings.RejectTime = 120000;
+    DecoderLoop loop(settings, dictionary);
+    loop.start();
+    std::thread worker([&loop] { loop.run(); });
+    KeyingEvent press;
+    loop.post(press);
+    std::this_thread::sleep_for(50ms); // a dot and a hold time or two are due meanwhile
+    loop.requestStop();
+    worker.join();
+    KeyingEvent release;
+    release.kind = KeyingEvent::Release;
+    loop.post(release);
+    loop.finish(); // the release that came before the stop was handled adds its dot
+    FakeWindow window;
+    window.show(loop.takeSteps());
+    QCOMPARE(window.code, QStringLiteral("."));
+    QVERIFY(!loop.snapshot().state.OnActive);
+}
+
+void TestDecoderThreads::keyingStormDecodesTheMessage()
+{
+    // Rounds of Start, keying and Stop on the real clock, each with settings applied afresh.
+    // The message's key events are posted from three threads at once, each a little ahead of
+    // its time; meanwhile other threads read the published snapshot and wake the loop, and the
+    // test thread empties the outbox. The text decoded is the message whatever the threads'
+    // order and however late the loop wakes: a whole round gives all of it, a round stopped
+    // early gives its beginning.
+    const TMorseCodesArray dictionary = paris();
+    const QStringList codes = {QStringLiteral(".--."), QStringLiteral(".-"), QStringLiteral(".-."),
+                               QStringLiteral(".."), QStringLiteral("...")};
+    constexpr int Posters = 3;
+    for (int round = 0; round < 6; ++round) {
+        DecoderSettings settings = fastSettings();
+        settings.LabelsUpdateTime = 1 + round % 3; // applied: another pace of hold-time steps
+        DecoderLoop loop(settings, dictionary);
+        FakeWindow window;
+        std::atomic<bool> notified{false};
+        loop.setNotify([&notified] { notified = true; });
+        loop.start();
         std::thread worker([&loop] { loop.run(); });
-        // Key changes from another thread as fast as it can make them.
-        std::thread keyer([&] {
-            bool down = false;
-            while (keying.load()) {
-                down ? keyUp(protocol, loop) : keyDown(protocol, loop);
-                down = !down;
-                std::this_thread::sleep_for(std::chrono::microseconds(300));
+
+        const QList<KeyingEvent> events = keyedEvents(codes, KeyingState::now() + 200 * Ms);
+        std::vector<std::thread> threads;
+        for (int p = 0; p < Posters; ++p)
+            threads.emplace_back([&loop, &events, p] {
+                for (KeyingEvent event : events)
+                    if (int(event.number) % Posters == p)
+                        loop.post(event);
+            });
+        std::atomic<bool> storming{true};
+        std::atomic<quint64> seenMost{0};
+        threads.emplace_back([&] {
+            while (storming) {
+                const KeyingSnapshot s = loop.snapshot();
+                seenMost = std::max(seenMost.load(), s.seen);
+                loop.wake();
             }
         });
-        gui.serve(Clock::now() + 60ms, [&steps](const DecoderStep &) { ++steps; });
+        const bool whole = round % 2 == 0;
+        const qint64 end = whole ? events.constLast().at + 200 * Ms : events[10].at + 5 * Ms;
+        while (KeyingState::now() < end) {
+            if (notified.exchange(false))
+                window.show(loop.takeSteps());
+            std::this_thread::sleep_for(1ms);
+        }
         loop.requestStop();
         worker.join();
-        keying = false;
-        keyer.join();
-        QVERIFY(steps.load() > 0);
+        loop.finish();
+        storming = false;
+        for (std::thread &t : threads)
+            t.join();
+        window.show(loop.takeSteps());
+
+        if (whole) {
+            QCOMPARE(window.memo, QStringLiteral("PARIS "));
+            QVERIFY(loop.snapshot().state.OffActive);
+            QCOMPARE(loop.snapshot().collectedCode, QString());
+        } else {
+            QVERIFY2(QStringLiteral("PARIS ").startsWith(window.memo), qPrintable(window.memo));
+            QVERIFY2(window.memo.size() >= 1, "the first character was keyed whole");
+        }
+        QVERIFY(seenMost.load() <= quint64(events.size()));
     }
 }
 

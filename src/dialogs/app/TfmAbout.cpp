@@ -3,6 +3,7 @@
 #include "dialogs/UpdateQuery.h"
 #include "dialogs/app/UpdateCheck.h"
 #include "settings/ProgramInfo.h"
+#include "settings/app/WindowPropertyStore.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -12,8 +13,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QUrl>
-
-TfmAbout *TfmAbout::s_instance = nullptr;
 
 const QString TfmAbout::SurpriseWord = QStringLiteral("QSL");
 const QString TfmAbout::SurpriseText =
@@ -38,7 +37,6 @@ const int DesignHeight = 365;
 
 TfmAbout::TfmAbout(QWidget *parent) : QWidget(parent, Qt::Window)
 {
-    s_instance = this;
     setObjectName(QStringLiteral("fmAbout"));
     setWindowTitle(QStringLiteral("About"));
     setWindowIcon(QIcon(QStringLiteral(":/images/keywren.png")));
@@ -102,13 +100,10 @@ TfmAbout::TfmAbout(QWidget *parent) : QWidget(parent, Qt::Window)
 
     m_update = new UpdateCheck(this);
     connect(m_update, &UpdateCheck::finished, this, &TfmAbout::showUpdateResult);
+    new WindowPropertyStore(this, {});
 }
 
-TfmAbout::~TfmAbout()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
+TfmAbout::~TfmAbout() = default;
 
 void TfmAbout::FillAboutBox()
 {

@@ -10,7 +10,8 @@ class UpdateCheck;
 // The about box: name, version, release line, web address, a description and the state of
 // updates. An ordinary window, shown and hidden by the About command; closing it only hides it.
 // Every fill asks the update server without blocking: the status is appended to the memo when
-// the answer comes. GUI thread only.
+// the answer comes. It has a property store of its own (no properties: a profile keeps its
+// place among the windows). GUI thread only.
 class TfmAbout : public QWidget
 {
     Q_OBJECT
@@ -36,8 +37,6 @@ public:
     // True while the query of the last fill has not answered.
     bool updatePending() const;
 
-    static TfmAbout *instance() { return s_instance; }
-
     // The word that, found in the memo, makes the OK button show a note instead of closing.
     static const QString SurpriseWord;
     static const QString SurpriseText;
@@ -56,5 +55,4 @@ private:
     void showUpdateResult(const QString &result);
 
     UpdateCheck *m_update = nullptr;
-    static TfmAbout *s_instance;
 };

@@ -1,8 +1,5 @@
 #include "localization/app/CaptionWalk.h"
 
-#include "main/TfMain.h"
-#include "settings/app/TFormSettings.h"
-
 #include <QAction>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -14,74 +11,6 @@ namespace {
 
 // Where a caption that nothing displays is kept.
 const char *const CaptionProperty = "keywrenCaption";
-
-QList<CaptionTarget> mainWindowTargets(TfMain *w)
-{
-    using T = CaptionTarget;
-    return {
-        {w, T::WindowTitle},
-        {w->Panel1, T::StoredCaption},
-        {w->lKeyPos, T::LabelText},
-        {w->leHoldLabel, T::LabelText},
-        {w->stMorseCode, T::LabelText},
-        {w->stMorseSymbol, T::LabelText},
-        {w->lML, T::LabelText},
-        {w->lText, T::LabelText},
-        {w->Panel2, T::StoredCaption},
-        {w->menuBar(), T::StoredCaption},
-        {w->miMainMenu, T::MenuTitle},
-        {w->miAbout, T::ActionText},
-        {w->miCheckUpdate, T::ActionText},
-        {w->miBreak, T::StoredCaption, QStringLiteral("-")},
-        {w->miStart, T::ActionText},
-        {w->miExtra, T::MenuTitle},
-        {w->miPlayTextAsMorse, T::ActionText},
-        {w->miPlayMorseAsMorse, T::ActionText},
-        {w->miConvertTextToMorse, T::ActionText},
-        {w->miConvertMorseToText, T::ActionText},
-        {w->miBreak2, T::StoredCaption, QStringLiteral("-")},
-        {w->miSettings, T::MenuTitle},
-        {w->miShowSettingsForm, T::ActionText},
-        {w->miSetCurrentProfile, T::ActionText},
-        {w->miLoadProfile, T::ActionText},
-        {w->miSaveProfile, T::ActionText},
-        {w->miLoadSettingsOnly, T::ActionText},
-        {w->miResetSettingsOnly, T::ActionText},
-        {w->miResetProfile, T::ActionText},
-        {w->miLocalization, T::MenuTitle},
-        {w->miSetLanguageFile, T::ActionText},
-        {w->miSetEnglish, T::ActionText},
-        {w->miSetFrench, T::ActionText},
-        {w->miSetRussian, T::ActionText},
-        {w->miDumpCurrentLanguage, T::ActionText},
-        {w->miClear, T::ActionText},
-        {w->miBreak1, T::StoredCaption, QStringLiteral("-")},
-        {w->miExit, T::ActionText},
-    };
-}
-
-QList<CaptionTarget> settingsWindowTargets(TFormSettings *w)
-{
-    using T = CaptionTarget;
-    return {
-        {w, T::WindowTitle},
-        {w->Panel1, T::StoredCaption, QStringLiteral("Panel1")},
-        {w->gbDefaultLabels, T::GroupBoxTitle},
-        {w->gbDefaultSettings, T::GroupBoxTitle},
-        {w->menuBar(), T::StoredCaption},
-        {w->miAction, T::MenuTitle},
-        {w->miSetCurrentProfile, T::ActionText},
-        {w->miLoadProfile, T::ActionText},
-        {w->miSaveProfile, T::ActionText},
-        {w->miLoadSettingsOnly, T::ActionText},
-        {w->miResetSettingsOnly, T::ActionText},
-        {w->miResetProfile, T::ActionText},
-        {w->miBreak1, T::StoredCaption, QStringLiteral("-")},
-        {w->miChangeFont, T::ActionText},
-        {w->miAbout, T::ActionText},
-        {w->miClose, T::ActionText},
-    };
-}
 
 } // namespace
 
@@ -140,10 +69,8 @@ QList<CaptionTarget> CaptionTargets(QWidget *window)
 {
     if (!window)
         return {};
-    if (auto *main = qobject_cast<TfMain *>(window))
-        return mainWindowTargets(main);
-    if (auto *settings = qobject_cast<TFormSettings *>(window))
-        return settingsWindowTargets(settings);
+    if (auto *captioned = dynamic_cast<CaptionedWindow *>(window))
+        return captioned->captionTargets();
     return {{window, CaptionTarget::WindowTitle}};
 }
 

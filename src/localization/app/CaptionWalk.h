@@ -40,10 +40,21 @@ private:
     QString m_designCaption; // the caption of a StoredCaption target until one is set
 };
 
-// The caption targets of the main window or of the settings window in walk order: the window
-// first, then its elements in design order (a labeled edit's label right after the edit's
-// place, a menu bar's root entry before the menu's entries). 38 for the main window, 16 for
-// the settings window; only the window itself for any other window.
+// A window whose captions a language list sets: it offers its caption targets in walk order
+// (the window first, then its elements in design order: a labeled edit's label right after the
+// edit's place, a menu bar's root entry before the menu's entries). GUI thread only.
+class CaptionedWindow
+{
+public:
+    virtual ~CaptionedWindow() = default;
+    virtual QList<CaptionTarget> captionTargets() = 0;
+    // A language has been applied (captions, labels and texts): what the window shows from
+    // its own state (a caption that says whether the telegraph runs, rows hidden for want of
+    // a label) is set again.
+    virtual void languageApplied() {}
+};
+
+// The caption targets of a window: those it offers, or only its title.
 QList<CaptionTarget> CaptionTargets(QWidget *window);
 
 // Sets the captions of the window's targets from `captions`, in walk order, until either runs

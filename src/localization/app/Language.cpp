@@ -5,13 +5,11 @@
 #include "localization/LanguageList.h"
 #include "localization/UIStrings.h"
 #include "localization/app/CaptionWalk.h"
-#include "main/TfMain.h"
 #include "platform/KeywrenError.h"
 #include "platform/app/BusyCursor.h"
 #include "settings/ParamTable.h"
 #include "settings/ProfilePaths.h"
 #include "settings/app/SharedFileDialog.h"
-#include "settings/app/TFormSettings.h"
 
 #include <QAction>
 #include <QDir>
@@ -20,21 +18,28 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSaveFile>
+#include <QWidget>
 
-namespace {
+Language::Language(ParamTable &params) : m_params(params) {}
 
-// The current language list ("mLocalization").
-QStringList g_localization;
+void Language::offerCaptions(CaptionSection section, QWidget *window)
+{
+    (section == MainWindowCaptions ? m_mainWindow : m_settingsWindow) = window;
+}
 
-QStringList buildDumpLines()
+QWidget *Language::window(CaptionSection section) const
+{
+    return section == MainWindowCaptions ? m_mainWindow.data() : m_settingsWindow.data();
+}
+
+QStringList Language::buildDumpLines()
 {
     QList<QStringList> sections{UIStrings::instance().lines(), {}};
-    if (ParamTable *table = ParamTable::instance())
-        for (int row = 0; row < table->count(); ++row)
-            sections[1] << table->label(row);
+    for (int row = 0; row < m_params.count(); ++row)
+        sections[1] << m_params.label(row);
     QStringList mainCaptions, settingsCaptions;
-    CollectCaptions(TfMain::instance(), mainCaptions);
-    CollectCaptions(TFormSettings::instance(), settingsCaptions);
+    CollectCaptions(window(MainWindowCaptions), mainCaptions);
+    CollectCaptions(window(SettingsWindowCaptions), settingsCaptions);
     // The fifth section, which no window reads, as in the built-in lists: two empty lines, the
     // title again and the note to translators.
     const QStringList free = GetLanguageSection(BuiltinLanguageList(BuiltinLanguage::English), 5);
@@ -43,34 +48,23 @@ QStringList buildDumpLines()
     return JoinLanguageSections(sections);
 }
 
-} // namespace
-
-const QStringList &CurrentLanguageList()
-{
-    return g_localization;
-}
-
-QString LanguageDumpPath()
+QString Language::LanguageDumpPath()
 {
     return DefaultProfileFolder() + QDir::separator() + QStringLiteral("CurrentLanguage.lng");
 }
 
-void ApplyLanguage(const QStringList &list)
+void Language::ApplyLanguage(const QStringList &list)
 {
     // The caption walks let events run, so a window may go away in the middle.
-    const QPointer<TfMain> main = TfMain::instance();
-    const QPointer<TFormSettings> settings = TFormSettings::instance();
-    ApplyCaptions(main, GetLanguageSection(list, 3));
-    ApplyCaptions(settings, GetLanguageSection(list, 4));
+    const QPointer<QWidget> main = window(MainWindowCaptions);
+    const QPointer<QWidget> settings = window(SettingsWindowCaptions);
+    ApplyCaptions(main, GetLanguageSection(list, MainWindowCaptions));
+    ApplyCaptions(settings, GetLanguageSection(list, SettingsWindowCaptions));
 
     const QStringList labels = GetLanguageSection(list, 2);
     if (!labels.isEmpty()) {
-        if (ParamTable *table = ParamTable::instance()) {
-            table->SetLabels(labels);
-            table->SetCurrentLabelsList(labels);
-        }
-        if (settings)
-            settings->FitLabelColumn();
+        m_params.SetLabels(labels);
+        m_params.SetCurrentLabelsList(labels);
     }
 
     const QStringList texts = GetLanguageSection(list, 1);
@@ -78,18 +72,12 @@ void ApplyLanguage(const QStringList &list)
         UIStrings::instance().setLines(texts);
     FurtherTexts::instance().setLines(GetLanguageSection(list, 6));
 
-    // The Start/Stop caption tells whether the telegraph runs; the list's own line for it
-    // cannot know.
-    if (main && main->miStart)
-        main->miStart->setText(GetUIString(main->keying.running() ? uiStop : uiStart));
-
-    if (settings) {
-        settings->ShowAllRows();
-        settings->HideUnlabeledRows();
-    }
+    for (QWidget *w : {main.data(), settings.data()})
+        if (auto *captioned = dynamic_cast<CaptionedWindow *>(w))
+            captioned->languageApplied();
 }
 
-void SetLanguage(const QString &name)
+void Language::SetLanguage(const QString &name)
 {
     BusyCursor busy;
     if (QFileInfo(name).isFile()) {
@@ -107,13 +95,13 @@ void SetLanguage(const QString &name)
     // Applied from a list of its own: events run during the caption walks may replace the
     // current list.
     const QStringList &chosen = BuiltinLanguageList(language);
-    g_localization = chosen;
+    m_localization = chosen;
     ApplyLanguage(chosen);
     FurtherTexts::instance().setLines(BuiltinFurtherTexts(language));
-    SetParam(prmLanguageFile, outcome);
+    m_params.SetParam(prmLanguageFile, outcome);
 }
 
-void LoadLanguageFile(const QString &path)
+void Language::LoadLanguageFile(const QString &path)
 {
     BusyCursor busy;
     if (!QFileInfo(path).isFile())
@@ -127,23 +115,20 @@ void LoadLanguageFile(const QString &path)
     NormalizeSeparatorLines(lines);
     if (!IsAcceptedLanguageFile(lines))
         return;
-    g_localization = lines;
+    m_localization = lines;
     ApplyLanguage(lines);
-    SetParam(prmLanguageFile, path);
+    m_params.SetParam(prmLanguageFile, path);
 }
 
-void ChooseLanguageFile()
+void Language::ChooseLanguageFile(SharedFileDialog &dialog)
 {
     // The settings window's open dialog, shared with the grid's file editor: no filter, no
     // title, and it opens on the file name it last held, whichever use set it.
-    TFormSettings *settings = TFormSettings::instance();
-    if (!settings || !settings->OpenDialog1)
-        return;
-    if (settings->OpenDialog1->Execute())
-        LoadLanguageFile(settings->OpenDialog1->FileName);
+    if (dialog.Execute())
+        LoadLanguageFile(dialog.FileName);
 }
 
-QString BuildLanguageDump()
+QString Language::BuildLanguageDump()
 {
     const QStringList lines = buildDumpLines();
     QString text;
@@ -152,17 +137,17 @@ QString BuildLanguageDump()
     return text;
 }
 
-void DumpCurrentLanguage()
+void Language::DumpCurrentLanguage()
 {
     BusyCursor busy;
     const QString text = BuildLanguageDump();
-    g_localization = SplitLanguageLines(text.toUtf8());
+    m_localization = SplitLanguageLines(text.toUtf8());
     const QString path = LanguageDumpPath();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw KeywrenError(QStringLiteral("Unable to create file \"%1\"").arg(path));
     QByteArray bytes;
-    for (const QString &line : g_localization)
+    for (const QString &line : m_localization)
         bytes += line.toUtf8() + "\r\n";
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw KeywrenError(QStringLiteral("Unable to write file \"%1\"").arg(path));

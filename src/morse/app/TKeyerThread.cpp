@@ -13,8 +13,6 @@ constexpr qint64 Ms = 1000000;
 // a run's first element now and then beside two busy processes (the server had played past
 // the estimate); 10 ms lost none in six 30-second squeezes.
 constexpr qint64 ToneMarginNs = 10 * Ms;
-
-using Element = IambicKeyer::Element;
 } // namespace
 
 qint64 TKeyerThread::LeadNs(qint64 unitNs)
@@ -22,22 +20,25 @@ qint64 TKeyerThread::LeadNs(qint64 unitNs)
     return std::clamp<qint64>(unitNs / 3, 5 * Ms, 15 * Ms);
 }
 
-TKeyerThread::TKeyerThread(IambicKeyer::Mode mode, qint64 unitNs, QObject *parent)
-    : QThread(parent), m_unit(unitNs), m_loop(mode, unitNs, LeadNs(unitNs)),
+TKeyerThread::TKeyerThread(AudioOutput &output, IambicKeyer::Mode mode, qint64 unitNs,
+                           QObject *parent)
+    : QThread(parent), m_output(output), m_unit(unitNs), m_loop(mode, unitNs, LeadNs(unitNs)),
       m_timeline(ToneMarginNs)
 {
     setObjectName(QStringLiteral("TKeyerThread"));
-    m_loop.onScheduled([this](const IambicKeyer::Sent &sent) { schedule(sent); });
-    m_loop.onStarted([this](const IambicKeyer::Sent &sent) {
+    m_loop.onScheduled([this](const IambicKeyer::Sent &sent) {
+        schedule(sent);
+        if (m_report)
+            m_report(sent);
+    });
+    m_loop.onStarted([this](const IambicKeyer::Sent &) {
         if (m_direct)
             if (const ToneImage t = tone())
-                AudioOutput::instance().play(t, true);
-        emit elementStarted(sent.element == Element::Dash, sent.start);
+                m_output.play(t, true);
     });
-    m_loop.onEnded([this](const IambicKeyer::Sent &sent) {
+    m_loop.onEnded([this](const IambicKeyer::Sent &) {
         if (m_direct)
-            AudioOutput::instance().stopAll();
-        emit elementEnded(sent.element == Element::Dash, sent.start, sent.end);
+            m_output.stopAll();
     });
 }
 
@@ -60,8 +61,7 @@ ToneImage TKeyerThread::tone()
 
 void TKeyerThread::schedule(const IambicKeyer::Sent &sent)
 {
-    AudioOutput &output = AudioOutput::instance();
-    const AudioOutput::Timeline line = output.timeline();
+    const AudioOutput::Timeline line = m_output.timeline();
     m_direct = line.rate <= 0;
     const ToneImage t = tone();
     if (m_direct || !t)
@@ -69,7 +69,7 @@ void TKeyerThread::schedule(const IambicKeyer::Sent &sent)
     // The element space is one unit; half a unit more still follows on.
     const auto [start, end] = m_timeline.place(sent.start, sent.end, m_unit + m_unit / 2, line.rate,
                                                line.readPosition, KeyingState::now(), line.moved);
-    output.playElement(t, start, end);
+    m_output.playElement(t, start, end);
 }
 
 void TKeyerThread::run()
@@ -88,5 +88,5 @@ void TKeyerThread::Stop()
     m_loop.requestStop();
     wait();
     // An element placed ahead of time must not sound after Stop.
-    AudioOutput::instance().stopAll();
+    m_output.stopAll();
 }

@@ -5,23 +5,32 @@
 #include "sound/ToneImage.h"
 
 #include <QThread>
+#include <functional>
 #include <mutex>
 
-// The iambic keyer's thread: runs a KeyerLoop on the paddles the window passes in, places each
-// element's side tone on the player's time line as soon as the element is decided (a little
-// ahead of its start, so it sounds exactly its length), and reports each element's start and
-// end to the window. A player without a time line gets the tone at the start and its stop at
-// the end instead.
+class AudioOutput;
+
+// The iambic keyer's thread: runs a KeyerLoop on the paddles the session passes in, places
+// each element's side tone on the player's time line as soon as the element is decided (a
+// little ahead of its start, so it sounds exactly its length), and reports the element with its
+// exact start and end at that moment (the decoder takes it in when it starts). A player without
+// a time line gets the tone at the start and its stop at the end instead.
 //
-// Thread affinity: the object lives on the GUI thread that creates it; the keyer and the tone
-// commands run on the worker. paddle(), releaseAll() and setTone() from any thread; the signals
-// are emitted on the worker (connect them queued: the element times they carry are exact).
+// Thread affinity: the object lives on the GUI thread that creates it; the keyer, the tone
+// commands and the reports run on the worker. paddle(), releaseAll() and setTone() from any
+// thread.
 class TKeyerThread : public QThread
 {
     Q_OBJECT
 public:
-    TKeyerThread(IambicKeyer::Mode mode, qint64 unitNs, QObject *parent = nullptr);
+    using Report = std::function<void(const IambicKeyer::Sent &)>;
+
+    TKeyerThread(AudioOutput &output, IambicKeyer::Mode mode, qint64 unitNs,
+                 QObject *parent = nullptr);
     ~TKeyerThread() override;
+
+    // Called on the worker for each element as soon as it is decided (before start()).
+    void onDecided(Report report) { m_report = std::move(report); }
 
     // The side tone of the elements from the next one on (empty: silent).
     void setTone(const ToneImage &tone);
@@ -35,11 +44,6 @@ public:
     // between 5 and 15 ms.
     static qint64 LeadNs(qint64 unitNs);
 
-signals:
-    // `dash`: the element is a dash. Times on the monotonic clock (ns).
-    void elementStarted(bool dash, qint64 start);
-    void elementEnded(bool dash, qint64 start, qint64 end);
-
 protected:
     void run() override;
 
@@ -47,7 +51,9 @@ private:
     void schedule(const IambicKeyer::Sent &sent);
     ToneImage tone();
 
+    AudioOutput &m_output;
     const qint64 m_unit;
+    Report m_report;
     KeyerLoop m_loop;
     ElementTimeline m_timeline;
     bool m_direct = false; // the player has no time line: tones follow the reports

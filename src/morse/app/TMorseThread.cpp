@@ -4,7 +4,8 @@
 #include "platform/app/ProcessLauncher.h"
 #include "settings/MorseTiming.h"
 
-TMorseThread::TMorseThread(KeyingState &state, QObject *parent) : QThread(parent), m_state(state)
+TMorseThread::TMorseThread(const TMorseCodesArray &dictionary, QObject *parent)
+    : QThread(parent), m_dictionary(dictionary)
 {
     setObjectName(QStringLiteral("TMorseThread"));
     makeLoop();
@@ -12,12 +13,12 @@ TMorseThread::TMorseThread(KeyingState &state, QObject *parent) : QThread(parent
 
 void TMorseThread::makeLoop()
 {
-    m_loop = std::make_unique<DecoderLoop>(m_state, m_settings);
+    m_loop = std::make_unique<DecoderLoop>(m_settings, m_dictionary);
     // Posted to this object, which lives on the GUI thread; events still pending when the
     // object is destroyed are discarded with it.
     m_loop->setNotify([this] {
         QMetaObject::invokeMethod(
-            this, [this] { runPendingStep(); }, Qt::QueuedConnection);
+            this, [this] { runSteps(); }, Qt::QueuedConnection);
     });
     m_loop->setObserver(m_observe);
 }
@@ -57,8 +58,6 @@ void TMorseThread::SetParameters(const DecoderSettings &settings)
     Q_ASSERT(!isRunning());
     m_settings = settings;
     m_settings.DotTime = settings.DotTime > 0 ? settings.DotTime : DefaultDotTime;
-    m_state.ExtOnFired = false;
-    m_state.ExtOffFired = false;
     makeLoop();
 }
 
@@ -69,22 +68,29 @@ void TMorseThread::setObserver(DecoderLoop::Observe observe)
     m_loop->setObserver(m_observe);
 }
 
+void TMorseThread::startKeying(const QString &collectedCode)
+{
+    m_loop->start(collectedCode);
+    runSteps();
+    start();
+}
+
 void TMorseThread::run()
 {
     m_loop->run();
 }
 
-void TMorseThread::wake()
-{
-    m_loop->wake();
-}
-
 void TMorseThread::Stop()
 {
-    // A step the worker is waiting on runs first, so the pass in progress completes.
-    runPendingStep();
+    if (m_stopped)
+        return;
+    m_stopped = true;
     m_loop->requestStop();
     wait();
+    // The key events that came before the Stop count; nothing more is decided.
+    if (!m_failed)
+        m_loop->finish();
+    runSteps();
 }
 
 void TMorseThread::RunExtCommand(const QString &commandText) const
@@ -92,16 +98,17 @@ void TMorseThread::RunExtCommand(const QString &commandText) const
     LaunchCommand(commandText, m_settings.WaitForCompletion == 1);
 }
 
-void TMorseThread::runPendingStep()
+void TMorseThread::runSteps()
 {
-    m_loop->runPendingStep([this](const DecoderStep &step) {
-        if (!m_handler)
+    for (const DisplayStep &step : m_loop->takeSteps()) {
+        if (m_failed || !m_handler)
             return;
         try {
             m_handler(step);
         } catch (const KeywrenError &e) {
+            m_failed = true;
             m_loop->requestStop();
             emit failed(e.message());
         }
-    });
+    }
 }

@@ -18,7 +18,7 @@ struct pa_context;
 struct pa_stream;
 struct pa_io_event;
 
-// The process-wide player on a PulseAudio playback stream (Linux).
+// A player on a PulseAudio playback stream (Linux).
 //
 // The stream keeps about 100 ms of sound queued ahead of the server's read position, so a
 // feeding thread that is late by tens of milliseconds never lets it run dry; the server asks
@@ -67,7 +67,7 @@ public:
     Timeline timeline() const override;
 
     // True while the server reads the stream. Any thread.
-    bool isOpen() const { return m_streamUp.load(); }
+    bool isOpen() const override { return m_streamUp.load(); }
     const std::string &failure() const { return m_failure; }
     int rate() const { return m_rate; }
     // The queue's length in samples, as the server granted it.
@@ -81,6 +81,9 @@ private:
     struct Callbacks;
     friend struct Callbacks;
 
+    // Arms a one-shot timer file (on the monotonic clock: a change of the wall clock never
+    // delays a reconnection).
+    static void arm(int timerFd, int ms);
     void connect();
     void createStream();
     void streamReady();

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <thread>
 
-// The process-wide player on an SDL2 audio device: 32-bit float mono at 48 kHz with a
-// 64-sample period (1.3 ms), so a key press reaches the sound server within a few milliseconds;
+// A player on an SDL2 audio device: 32-bit float mono at 48 kHz with a 64-sample period
+// (1.3 ms), so a key press reaches the sound server within a few milliseconds;
 // the tone mixer resamples the 11025 Hz images to it. KEYWREN_AUDIO_RATE and
 // KEYWREN_AUDIO_SAMPLES override the rate and period (for measuring other settings).
 //
@@ -50,7 +50,7 @@ public:
     Timeline timeline() const override;
 
     // True once a device has opened (it may be closed for silence now and open again).
-    bool isOpen() const { return m_available.load(); }
+    bool isOpen() const override { return m_available.load(); }
     // True while the device runs.
     bool isRunning() const { return m_running.load(); }
     int rate() const { return m_mixer.outputRate(); }

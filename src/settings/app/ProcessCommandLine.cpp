@@ -1,13 +1,16 @@
+#include "settings/app/ProcessCommandLine.h"
+
 #include "localization/app/Language.h"
-#include "main/StartUp.h"
-#include "main/TfMain.h"
 #include "settings/CommandLine.h"
 #include "settings/ProfilePaths.h"
+#include "settings/app/ProfileCommands.h"
+#include "settings/app/ProfileStores.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
-bool ProcessCommandLine(TfMain &fMain, int &exitCode)
+bool ProcessCommandLine(ProfileCommands &profiles, ProfileStores &stores, Language &language,
+                        int &exitCode)
 {
     exitCode = 0;
     const QStringList arguments = QCoreApplication::arguments().mid(1);
@@ -16,12 +19,12 @@ bool ProcessCommandLine(TfMain &fMain, int &exitCode)
                            [](const QString &path) { return QFileInfo(path).isFile(); });
     if (options.dumpLanguage) {
         // No profile read and no language applied yet: the dump holds the built-in texts.
-        DumpCurrentLanguage();
+        language.DumpCurrentLanguage();
         return true;
     }
-    fMain.CurrentProfilePath =
+    stores.CurrentProfilePath =
         options.profilePath.isEmpty() ? DefaultProfilePath() : options.profilePath;
-    fMain.LoadProfile(QString(), true, options.parameters, options.itemSeparator,
-                      options.pairSeparator);
+    profiles.LoadProfile(QString(), true, options.parameters, options.itemSeparator,
+                         options.pairSeparator);
     return false;
 }

@@ -1,53 +1,45 @@
 #include "settings/app/ProfileStores.h"
 
-#include "dialogs/app/TfmAbout.h"
-#include "main/TfMain.h"
-#include "settings/IniFile.h"
-#include "settings/ParamTable.h"
-#include "settings/ProfileFormat.h"
-#include "settings/app/TFormSettings.h"
+#include "platform/app/BusyCursor.h"
 #include "settings/app/WindowPropertyStore.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QTableView>
+#include <QWidget>
 
-namespace {
-
-const QStringList GeometryProperties{QStringLiteral("Height"), QStringLiteral("Left"),
-                                     QStringLiteral("Top"), QStringLiteral("Width")};
-
-WindowPropertyStore *storeOf(QWidget *window, const QStringList &properties, bool savingHook)
+ProfileStores::ProfileStores()
 {
-    if (!window)
-        return nullptr;
-    if (WindowPropertyStore *store = WindowPropertyStore::of(window))
-        return store;
-    auto *store = new WindowPropertyStore(window, properties);
-    if (savingHook)
-        store->onSavingProperties = ipsSavingProperties;
-    return store;
+    m_saveAtEnd = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [this] {
+        for (WindowPropertyStore *store : GetProfileStores())
+            store->SaveAtProgramEnd();
+    });
 }
 
-} // namespace
+ProfileStores::~ProfileStores()
+{
+    QObject::disconnect(m_saveAtEnd);
+}
 
-QList<WindowPropertyStore *> GetProfileStores()
+void ProfileStores::setWindows(QWidget *mainWindow, QWidget *aboutBox, QWidget *settingsWindow)
+{
+    m_windows = {mainWindow, aboutBox, settingsWindow};
+}
+
+QList<WindowPropertyStore *> ProfileStores::GetProfileStores() const
 {
     QList<WindowPropertyStore *> stores;
-    if (auto *store = storeOf(TfMain::instance(), GeometryProperties, false))
-        stores << store;
-    if (auto *store = storeOf(TfmAbout::instance(), {}, false))
-        stores << store;
-    if (auto *store = SettingsWindowStore())
-        stores << store;
+    for (const QPointer<QWidget> &window : m_windows)
+        if (WindowPropertyStore *store = WindowPropertyStore::of(window))
+            stores << store;
     return stores;
 }
 
-WindowPropertyStore *SettingsWindowStore()
+WindowPropertyStore *ProfileStores::SettingsWindowStore() const
 {
-    return storeOf(TFormSettings::instance(), GeometryProperties, true);
+    return m_windows.isEmpty() ? nullptr : WindowPropertyStore::of(m_windows.constLast());
 }
 
-void SetProfileStores(const QString &fileName, StoreMode mode)
+void ProfileStores::SetProfileStores(const QString &fileName, StoreMode mode)
 {
     const bool exists = QFileInfo(fileName).isFile();
     for (WindowPropertyStore *store : GetProfileStores()) {
@@ -68,28 +60,16 @@ void SetProfileStores(const QString &fileName, StoreMode mode)
     }
 }
 
-void SaveSettingsWindowStore()
+void ProfileStores::SaveSettingsWindowStore()
 {
     if (WindowPropertyStore *store = SettingsWindowStore())
         store->Save();
 }
 
-QStringList &LastParameterList()
+void ProfileStores::SaveProfile(const QString &fileName)
 {
-    static QStringList list;
-    return list;
-}
-
-void ipsSavingProperties(WindowPropertyStore &store, IniFile &ini)
-{
-    if (store.fileName.isEmpty())
-        return;
-    ParamTable *table = ParamTable::instance();
-    if (!table)
-        return;
-    LastParameterList() = table->values();
-    ProfileFormat::WriteParameterList(ini, LastParameterList());
-    if (TFormSettings *settings = TFormSettings::instance())
-        ini.setValue(store.section(), ProfileFormat::ColumnWidthKey,
-                     QString::number(settings->sg->columnWidth(ParamTable::ValueColumn)));
+    BusyCursor busy;
+    const QString name = fileName.isEmpty() ? CurrentProfilePath : fileName;
+    if (!name.isEmpty())
+        SetProfileStores(name, StoreMode::Save);
 }

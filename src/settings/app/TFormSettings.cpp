@@ -2,12 +2,16 @@
 
 #include "dialogs/app/TfASCIICodeDialog.h"
 #include "localization/UIStrings.h"
+#include "localization/app/Language.h"
 #include "main/CommandGuard.h"
-#include "main/TfMain.h"
 #include "platform/app/WindowPlacement.h"
+#include "settings/IniFile.h"
 #include "settings/ParamTable.h"
+#include "settings/ProfileFormat.h"
 #include "settings/app/ParamGridDelegate.h"
+#include "settings/app/ProfileStores.h"
 #include "settings/app/SharedFileDialog.h"
+#include "settings/app/WindowPropertyStore.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -20,8 +24,6 @@
 
 #include <memory>
 
-TFormSettings *TFormSettings::s_instance = nullptr;
-
 namespace constants {
 constexpr int DefaultColumnWidth = 25;
 constexpr int DefaultRowHeight = 14;
@@ -29,10 +31,10 @@ constexpr int DefaultRowHeight = 14;
 constexpr int BorderGrip = 2;
 } // namespace constants
 
-TFormSettings::TFormSettings(QWidget *parent)
-    : QMainWindow(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+TFormSettings::TFormSettings(ParamTable &params, Language &language, ProfileStores &stores,
+                             QWidget *parent)
+    : QMainWindow(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_table(&params), m_stores(stores)
 {
-    s_instance = this;
     setObjectName(QStringLiteral("FormSettings"));
     setWindowTitle(QStringLiteral("Settings"));
     QFont f(QStringLiteral("Tahoma"));
@@ -40,8 +42,6 @@ TFormSettings::TFormSettings(QWidget *parent)
     setFont(f);
     setStyleSheet(QStringLiteral("QMainWindow { background: white; }"));
 
-    m_table = new ParamTable(this);
-    ParamTable::setInstance(m_table);
     m_table->setFitLabelColumn([this] { FitLabelColumn(); });
 
     Panel1 = new QWidget(this);
@@ -83,16 +83,58 @@ TFormSettings::TFormSettings(QWidget *parent)
     createMenu();
     setGeometry(420, 0, 660, 425);
     FitLabelColumn();
+
+    auto *store = new WindowPropertyStore(this, {QStringLiteral("Height"), QStringLiteral("Left"),
+                                                 QStringLiteral("Top"), QStringLiteral("Width")});
+    store->onSavingProperties = [this](WindowPropertyStore &s, IniFile &ini) {
+        ipsSavingProperties(s, ini);
+    };
+    language.offerCaptions(Language::SettingsWindowCaptions, this);
 }
 
 TFormSettings::~TFormSettings()
 {
+    m_table->setFitLabelColumn({});
     delete OpenDialog1;
     delete SaveDialog1;
-    if (ParamTable::instance() == m_table)
-        ParamTable::setInstance(nullptr);
-    if (s_instance == this)
-        s_instance = nullptr;
+}
+
+void TFormSettings::ipsSavingProperties(WindowPropertyStore &store, IniFile &ini)
+{
+    if (store.fileName.isEmpty())
+        return;
+    m_stores.LastParameterList = m_table->values();
+    ProfileFormat::WriteParameterList(ini, m_stores.LastParameterList);
+    ini.setValue(store.section(), ProfileFormat::ColumnWidthKey,
+                 QString::number(sg->columnWidth(ParamTable::ValueColumn)));
+}
+
+QList<CaptionTarget> TFormSettings::captionTargets()
+{
+    using T = CaptionTarget;
+    QList<CaptionTarget> targets{
+        {this, T::WindowTitle},
+        {Panel1, T::StoredCaption, QStringLiteral("Panel1")},
+        {gbDefaultLabels, T::GroupBoxTitle},
+        {gbDefaultSettings, T::GroupBoxTitle},
+        {menuBar(), T::StoredCaption},
+        {miAction, T::MenuTitle},
+    };
+    targets << profileActions.captionTargets();
+    targets << QList<CaptionTarget>{
+        {miBreak1, T::StoredCaption, QStringLiteral("-")},
+        {miChangeFont, T::ActionText},
+        {miAbout, T::ActionText},
+        {miClose, T::ActionText},
+    };
+    return targets;
+}
+
+void TFormSettings::languageApplied()
+{
+    FitLabelColumn();
+    ShowAllRows();
+    HideUnlabeledRows();
 }
 
 void TFormSettings::createMenu()
@@ -100,35 +142,18 @@ void TFormSettings::createMenu()
     menuBar()->setObjectName(QStringLiteral("mm"));
     miAction = menuBar()->addMenu(QStringLiteral("Action"));
     miAction->setObjectName(QStringLiteral("miAction"));
-    auto item = [this](const char *name, const QString &caption, void (TfMain::*handler)(),
-                       bool visible = true) {
+    profileActions = ProfileActions::AddTo(miAction);
+    const auto item = [this](const char *name, const QString &caption, bool visible) {
         QAction *a = miAction->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
         a->setVisible(visible);
-        if (handler)
-            connect(a, &QAction::triggered, this, [this, handler] {
-                if (TfMain *main = TfMain::instance())
-                    RunGuarded(this, [main, handler] { (main->*handler)(); });
-            });
         return a;
     };
-    miSetCurrentProfile = item("miSetCurrentProfile", QStringLiteral("Set Current"),
-                               &TfMain::miSetCurrentProfileClick);
-    miLoadProfile =
-        item("miLoadProfile", QStringLiteral("Load Profile"), &TfMain::miLoadProfileClick);
-    miSaveProfile =
-        item("miSaveProfile", QStringLiteral("Save Profile"), &TfMain::miSaveProfileClick);
-    miLoadSettingsOnly = item("miLoadSettingsOnly", QStringLiteral("Load Settings Only"),
-                              &TfMain::miLoadSettingsOnlyClick, false);
-    miResetSettingsOnly = item("miResetSettingsOnly", QStringLiteral("Reset Settings Only"),
-                               &TfMain::miResetSettingsOnlyClick, false);
-    miResetProfile =
-        item("miResetProfile", QStringLiteral("Reset Profile"), &TfMain::miResetProfileClick);
     miBreak1 = miAction->addSeparator();
     miBreak1->setObjectName(QStringLiteral("miBreak1"));
-    miChangeFont = item("miChangeFont", QStringLiteral("Change Font"), nullptr, false);
-    miAbout = item("miAbout", QStringLiteral("About"), nullptr, false);
-    miClose = item("miClose", QStringLiteral("Close"), nullptr);
+    miChangeFont = item("miChangeFont", QStringLiteral("Change Font"), false);
+    miAbout = item("miAbout", QStringLiteral("About"), false);
+    miClose = item("miClose", QStringLiteral("Close"), true);
     connect(miClose, &QAction::triggered, this, &TFormSettings::miCloseClick);
 }
 
@@ -155,8 +180,7 @@ void TFormSettings::HideUnlabeledRows()
 
 void TFormSettings::miCloseClick()
 {
-    if (TfMain *main = TfMain::instance())
-        main->miShowSettingsForm->setChecked(false);
+    emit closedByUser();
     hide();
 }
 
@@ -188,8 +212,7 @@ void TFormSettings::changeEvent(QEvent *event)
 
 void TFormSettings::FormActivate()
 {
-    if (TfMain *main = TfMain::instance())
-        main->SaveCurrentWork();
+    emit activated();
 }
 
 void TFormSettings::sgDblClick()

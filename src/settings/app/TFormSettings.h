@@ -1,9 +1,16 @@
 #pragma once
 
+#include "localization/app/CaptionWalk.h"
+#include "settings/app/ProfileActions.h"
+
 #include <QMainWindow>
 
+class IniFile;
+class Language;
 class ParamTable;
+class ProfileStores;
 class SharedFileDialog;
+class WindowPropertyStore;
 class QAction;
 class QGroupBox;
 class QMenu;
@@ -12,12 +19,15 @@ class QMouseEvent;
 class QWidget;
 
 // The settings window: the parameter grid and the Action menu. A tool window that stays on
-// top; it is shown and hidden, never destroyed before the program ends. GUI thread only.
-class TFormSettings : public QMainWindow
+// top; it is shown and hidden, never destroyed before the program ends. It edits the table it
+// is given, takes its captions from the language and keeps its geometry, the table's values
+// and the value column's width in the profile stores. GUI thread only.
+class TFormSettings : public QMainWindow, public CaptionedWindow
 {
     Q_OBJECT
 public:
-    explicit TFormSettings(QWidget *parent = nullptr);
+    TFormSettings(ParamTable &params, Language &language, ProfileStores &stores,
+                  QWidget *parent = nullptr);
     ~TFormSettings() override;
 
     ParamTable *table() const { return m_table; }
@@ -28,12 +38,7 @@ public:
     QGroupBox *gbDefaultSettings = nullptr; // "Default settings" (hidden)
     QTableView *sg = nullptr;
     QMenu *miAction = nullptr;
-    QAction *miSetCurrentProfile = nullptr;
-    QAction *miLoadProfile = nullptr;
-    QAction *miSaveProfile = nullptr;
-    QAction *miLoadSettingsOnly = nullptr;
-    QAction *miResetSettingsOnly = nullptr;
-    QAction *miResetProfile = nullptr;
+    ProfileActions profileActions; // served by ProfileCommands
     QAction *miBreak1 = nullptr;
     QAction *miChangeFont = nullptr;
     QAction *miAbout = nullptr;
@@ -60,7 +65,15 @@ public:
     // Saves the main window's work each time this window becomes the active one.
     void FormActivate();
 
-    static TFormSettings *instance() { return s_instance; }
+    QList<CaptionTarget> captionTargets() override;
+    // The label column fitted, rows shown or hidden by their labels.
+    void languageApplied() override;
+
+signals:
+    // Closed or hidden from its own controls (the main menu's check mark follows).
+    void closedByUser();
+    // Became the active window: the main window's work is saved.
+    void activated();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -78,13 +91,17 @@ private:
     bool gridMouseEvent(QMouseEvent *event);
     int columnBorderAt(int x) const;
     void keepSizesAcrossRefill();
+    // The store's saving hook: with a bound file name, writes the table's value column as the
+    // parameter list and the value column's width. A store bound to the default profile
+    // without an explicit name writes geometry only.
+    void ipsSavingProperties(WindowPropertyStore &store, IniFile &ini);
 
     ParamTable *m_table = nullptr;
+    ProfileStores &m_stores;
     Qt::KeyboardModifiers m_clickModifiers;
     int m_dragColumn = -1;
     int m_dragStartX = 0;
     int m_dragStartWidth = 0;
     QList<int> m_savedRowHeights;
     QList<int> m_savedColumnWidths;
-    static TFormSettings *s_instance;
 };

@@ -17,7 +17,6 @@ WindowPropertyStore::WindowPropertyStore(QWidget *window, const QStringList &pro
 {
     setObjectName(QStringLiteral("ips"));
     window->installEventFilter(this);
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &WindowPropertyStore::saveAtProgramEnd);
 }
 
 QString WindowPropertyStore::boundPath() const
@@ -105,10 +104,8 @@ bool WindowPropertyStore::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void WindowPropertyStore::saveAtProgramEnd()
+void WindowPropertyStore::SaveAtProgramEnd()
 {
-    // The close handler has just written the same file through SaveProfile and reported any
-    // failure; a second report of the same failure would only repeat it.
     try {
         Save();
     } catch (const KeywrenError &error) {

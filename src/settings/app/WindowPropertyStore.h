@@ -12,8 +12,8 @@ class QWidget;
 // A window's property store ("ips"): bound to a profile file (an empty name means the default
 // profile), it restores the window's stored properties from that file and saves them to it,
 // in the window's section "TApplication.<window name>" with keys "<window name>_<property>".
-// It restores by itself when its window is first shown and saves by itself at program end.
-// Lives on the GUI thread, as a child of its window.
+// It restores by itself when its window is first shown; the profile stores save it at program
+// end. Lives on the GUI thread, as a child of its window.
 class WindowPropertyStore : public QObject
 {
     Q_OBJECT
@@ -36,6 +36,9 @@ public:
     // Calls the saving hook, then writes each stored property; the file is written only when
     // something was put into it.
     void Save();
+    // Save at program end: the close handler has just written the same file and reported any
+    // failure, so a failure here is only noted on standard error.
+    void SaveAtProgramEnd();
     // The hook called by Save before the properties are written, with the file being built.
     std::function<void(WindowPropertyStore &, IniFile &)> onSavingProperties;
 
@@ -49,8 +52,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void saveAtProgramEnd();
-
     QWidget *m_window;
     QString m_section;
     QString m_prefix;

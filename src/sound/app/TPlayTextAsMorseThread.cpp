@@ -4,9 +4,11 @@
 #include "sound/PlaybackSchedule.h"
 #include "sound/app/ToneSlots.h"
 
-TPlayTextAsMorseThread::TPlayTextAsMorseThread(QObject *parent)
-    : QThread(parent), m_dictionary(MorseCodes), m_dotImage(DotToneImage),
-      m_dashImage(DashToneImage)
+TPlayTextAsMorseThread::TPlayTextAsMorseThread(AudioOutput &output,
+                                               const TMorseCodesArray &dictionary,
+                                               const ToneSlots &tones, QObject *parent)
+    : QThread(parent), m_output(output), m_dictionary(dictionary), m_dotImage(tones.DotToneImage),
+      m_dashImage(tones.DashToneImage)
 {
 }
 
@@ -49,15 +51,14 @@ void TPlayTextAsMorseThread::Execute()
             break;
         deadline += std::chrono::milliseconds(segment.ms);
         if (segment.kind == PlaybackSegment::Silence) {
-            AudioOutput::instance().stopAll();
+            m_output.stopAll();
             if (!waitUntil(deadline))
                 break;
             continue;
         }
-        AudioOutput::instance().play(
-            segment.kind == PlaybackSegment::Dot ? m_dotImage : m_dashImage, false);
+        m_output.play(segment.kind == PlaybackSegment::Dot ? m_dotImage : m_dashImage, false);
         const bool finished = waitUntil(deadline);
-        AudioOutput::instance().stopAll();
+        m_output.stopAll();
         if (!finished)
             break;
     }

@@ -9,11 +9,15 @@
 #include <exception>
 #include <mutex>
 
-// Sounds a text or a Morse notation as timed tones on its own thread. It takes its own copy
-// of the dictionary and of the dot and dash images when it is created, so applying settings
-// or closing the window while it plays cannot change or free anything it reads. Each tone
-// and gap ends on a deadline counted from the start of the playback (no drift, no spinning:
-// the thread sleeps until the deadline or until cancel() wakes it).
+class AudioOutput;
+struct ToneSlots;
+
+// Sounds a text or a Morse notation as timed tones on its own thread, through the player it
+// is given. It takes its own copy of the dictionary and of the dot and dash images when it is
+// created, so applying settings or closing the window while it plays cannot change or free
+// anything it reads. Each tone and gap ends on a deadline counted from the start of the
+// playback (no drift, no spinning: the thread sleeps until the deadline or until cancel()
+// wakes it).
 //
 // Thread affinity: created, started, cancelled and deleted on the GUI thread; run() on its
 // own thread. cancel() may be called from any thread.
@@ -21,7 +25,8 @@ class TPlayTextAsMorseThread : public QThread
 {
     Q_OBJECT
 public:
-    explicit TPlayTextAsMorseThread(QObject *parent = nullptr);
+    TPlayTextAsMorseThread(AudioOutput &output, const TMorseCodesArray &dictionary,
+                           const ToneSlots &tones, QObject *parent = nullptr);
 
     // Set before start().
     QByteArray PlayText;
@@ -45,6 +50,7 @@ private:
     // Sleeps until the deadline; false when cancelled first.
     bool waitUntil(std::chrono::steady_clock::time_point deadline);
 
+    AudioOutput &m_output;
     const TMorseCodesArray m_dictionary;
     const ToneImage m_dotImage;
     const ToneImage m_dashImage;

@@ -3,15 +3,11 @@
 #include "settings/ParamTable.h"
 #include "sound/ToneBuilder.h"
 
-ToneImage KeyToneImage;
-ToneImage DotToneImage;
-ToneImage DashToneImage;
-
-void RebuildToneImages()
+void ToneSlots::RebuildToneImages(ParamTable &params)
 {
     // Each slot is replaced by a fresh image; a player or a playback that still holds the old
     // one keeps it alive until it lets go, so nothing sounding is ever freed.
-    ToneImageSet set = BuildToneImageSet(*ParamTable::instance());
+    ToneImageSet set = BuildToneImageSet(params);
     KeyToneImage = std::move(set.key);
     DotToneImage = std::move(set.dot);
     DashToneImage = std::move(set.dash);

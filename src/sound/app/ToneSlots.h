@@ -2,12 +2,17 @@
 
 #include "sound/ToneImage.h"
 
-// The three process-wide slots: the side tone and the playback tones. Empty until the settings
-// are first applied; written on the GUI thread only.
-extern ToneImage KeyToneImage;
-extern ToneImage DotToneImage;
-extern ToneImage DashToneImage;
+class ParamTable;
 
-// Rebuilds the three slots from the process-wide parameter table (the last step of applying
-// settings).
-void RebuildToneImages();
+// The three tone slots: the side tone and the playback tones. Empty until the settings are
+// first applied. Written on the GUI thread only; a player or a playback that holds an image
+// keeps it alive after the slot has moved on.
+struct ToneSlots
+{
+    ToneImage KeyToneImage;
+    ToneImage DotToneImage;
+    ToneImage DashToneImage;
+
+    // Rebuilds the three slots from the parameter table (the last step of applying settings).
+    void RebuildToneImages(ParamTable &params);
+};
