@@ -347,7 +347,7 @@ void SequenceDecoder::commit(qint64 upToStep, const Hypothesis &best)
         }
         if (s.mark) {
             m_committedMarks.push_back({s.start, s.end, s.dash, false});
-            if (m_committedMarks.size() > 64)
+            if (m_committedMarks.size() > KeptMarks)
                 m_committedMarks.pop_front();
         }
         m_committedStep = s.step;

@@ -6,8 +6,6 @@
 
 namespace {
 
-// "PARIS " is 50 units: a unit at 1 WPM lasts 60 000 ms / 50.
-constexpr double UnitMsAtOneWpm = 60000.0 / 50;
 // Of those 50 units, the spacing Farnsworth stretches: four character gaps and the word gap.
 constexpr double ParisCharGaps = 4;
 constexpr double ParisSpacingUnits =
@@ -17,16 +15,6 @@ constexpr double ParisUnits = 50;
 const double SqrtTwoPi = std::sqrt(2 * std::numbers::pi);
 
 } // namespace
-
-double UnitMs(double wpm)
-{
-    return UnitMsAtOneWpm / wpm;
-}
-
-double WpmOfUnit(double unitMs)
-{
-    return UnitMsAtOneWpm / unitMs;
-}
 
 qint64 UnitNs(int wpm)
 {

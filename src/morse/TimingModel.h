@@ -17,9 +17,17 @@
 // of typical length m is log m + N(0, spread), with a tail that grows linearly beyond
 // TailSpreads, so one wild length weighs in but cannot outvote the rest of a character.
 
+// "PARIS " is 50 units: a unit at 1 WPM lasts 60 000 ms / 50.
+inline constexpr double UnitMsAtOneWpm = 60000.0 / 50;
 // The length of a unit in ms at `wpm` words per minute, and the speed of a unit of `unitMs`.
-double UnitMs(double wpm);
-double WpmOfUnit(double unitMs);
+constexpr double UnitMs(double wpm)
+{
+    return UnitMsAtOneWpm / wpm;
+}
+constexpr double WpmOfUnit(double unitMs)
+{
+    return UnitMsAtOneWpm / unitMs;
+}
 // A unit in whole nanoseconds at a whole speed (at least 1 WPM), for the clocks of the keyer
 // and the keying decoder.
 qint64 UnitNs(int wpm);
