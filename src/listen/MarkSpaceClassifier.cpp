@@ -72,17 +72,17 @@ Split splitInTwo(std::vector<double> values)
 
 double TimingEstimate::markBoundary() const
 {
-    return LengthBoundary(dot, DotShare, dash, 1 - DotShare, Spread);
+    return LogLengthBoundary(dot, DotShare, dash, 1 - DotShare, Spread);
 }
 
 double TimingEstimate::charGapBoundary() const
 {
-    return LengthBoundary(elementGap, ElementGapShare, charGap, 1 - ElementGapShare, Spread);
+    return LogLengthBoundary(elementGap, ElementGapShare, charGap, 1 - ElementGapShare, Spread);
 }
 
 double TimingEstimate::wordGapBoundary() const
 {
-    return LengthBoundary(charGap, CharGapShare, wordGap, WordGapShare, Spread);
+    return LogLengthBoundary(charGap, CharGapShare, wordGap, WordGapShare, Spread);
 }
 
 std::optional<TimingEstimate> EstimateTiming(const std::deque<double> &marks,

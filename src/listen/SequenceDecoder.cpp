@@ -43,7 +43,7 @@ constexpr double GapSpread = 0.3;
 // lengths spread by `spread` (the timing model's length likelihood).
 double logLikelihood(double d, double nominal, double spread)
 {
-    return -LengthCost(d, nominal, spread);
+    return -LogLengthCost(d, nominal, spread);
 }
 
 // The same for every length of a table within [low, high] times the nominal.
@@ -142,7 +142,7 @@ void SequenceDecoder::updateGapModel(const SequenceStep &s)
     // weighed by its greater share); what silence follows is free, so pauses of any length are
     // word gaps too.
     const double boundary =
-        LengthBoundary(charGap * R, CharGapShare, wordGap * R, WordGapShare, GapSpread);
+        LogLengthBoundary(charGap * R, CharGapShare, wordGap * R, WordGapShare, GapSpread);
     fillLengths(m_charGap, charGap * R, GapSpread, 1.4 / charGap, 1.3 * boundary / (charGap * R));
     m_wordGapSteps = std::max(int(charGap * R), int(std::ceil(boundary)));
     m_wordGapScore = logLikelihood(m_wordGapSteps, wordGap * R, GapSpread);

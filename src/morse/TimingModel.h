@@ -12,9 +12,7 @@
 // 3 between characters and 7 between words. Farnsworth spacing keeps the characters at their
 // speed and stretches the gaps between characters and words to a slower overall speed.
 // Classes: dots and dashes, element, character and word gaps come in typical shares, and a
-// length of a class varies in proportion to its mean (a hand stretches and shortens whole
-// lengths, and a decoder's estimate of the unit errs by a factor): the logarithm of a length
-// of typical length m is log m + N(0, spread), with a tail that grows linearly beyond
+// length of a class varies in proportion to its mean, with a tail that grows linearly beyond
 // TailSpreads, so one wild length weighs in but cannot outvote the rest of a character.
 
 // "PARIS " is 50 units: a unit at 1 WPM lasts 60 000 ms / 50.
@@ -58,13 +56,25 @@ inline constexpr double WordGapShare = 1 - CharGapShare;
 
 // How many spreads off its mean a length may lie before its cost grows only linearly.
 inline constexpr double TailSpreads = 3;
-// The cost (negative log-likelihood) of a length in a class of typical length `mean` and
-// spread `spread` (of the logarithm), as a density of the length, so that the costs of
-// different ways to cut the same time into lengths compare.
+
+// Two shapes of spread, each where it measured best. A hand keys a length of mean m as
+// m × (1 + N(0, spread)): speed tracking and the keying decoder weigh lengths so (LengthCost).
+// The listening decoders measure lengths off a noisy signal on a grid that follows an
+// estimated unit, whose errors are factors: there a length's logarithm spreads normally around
+// log m (LogLengthCost). Each decoder is measured by its benchmark with the other shape, and
+// does worse.
+
+// The cost (negative log-likelihood up to a constant) of a length in a class of mean `mean`
+// and relative spread `spread`.
 double LengthCost(double length, double mean, double spread);
-// The length between two classes (mean1 < mean2) of the same spread at which both are equally
-// likely, given their shares (share1 + share2 need not be 1).
+// The length between two classes (mean1 < mean2) of the same relative spread at which both
+// are equally likely, given their shares (share1 + share2 need not be 1).
 double LengthBoundary(double mean1, double share1, double mean2, double share2, double spread);
+
+// The same with the logarithm of the length spreading by `spread`, as a density of the length
+// (so that the costs of different ways to cut the same time into lengths compare).
+double LogLengthCost(double length, double mean, double spread);
+double LogLengthBoundary(double mean1, double share1, double mean2, double share2, double spread);
 
 // The lengths (or thresholds) of keying and playback in milliseconds, as the parameter table
 // gives them after scaling by the time mode: the one settings type for timing. Its defaults
