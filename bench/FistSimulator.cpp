@@ -1,6 +1,7 @@
 #include "FistSimulator.h"
 
 #include "morse/MorseDictionary.h"
+#include "morse/TimingModel.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -42,16 +43,12 @@ QList<KeyedInterval> FistSimulator::key(const QString &text)
     for (qsizetype w = 0; w < words.size(); ++w) {
         const QString &word = words[w];
         for (qsizetype c = 0; c < word.size(); ++c, ++index) {
-            const double unit = 1200 / wpmAt(index);
-            double charGap = 3 * unit, wordGap = 7 * unit;
-            if (m_options.farnsworthWpm > 0) {
-                // The ARRL's Farnsworth timing: the delay a word loses at the overall speed is
-                // shared out as 3/19 per character gap and 7/19 per word gap.
-                const double c = 1200 / unit, s = m_options.farnsworthWpm;
-                const double delay = (60 * c - 37.2 * s) / (c * s) * 1000;
-                charGap = 3 * delay / 19;
-                wordGap = 7 * delay / 19;
-            }
+            const double wpm = wpmAt(index);
+            const double unit = UnitMs(wpm);
+            const MorseRhythm rhythm = m_options.farnsworthWpm > 0
+                                           ? FarnsworthRhythm(wpm, m_options.farnsworthWpm)
+                                           : StandardRhythm;
+            const double charGap = rhythm.charGap * unit, wordGap = rhythm.wordGap * unit;
             auto add = [&](KeyedInterval::Kind kind, double ms, bool down) {
                 out.append(
                     {kind, std::max<qint64>(1, std::llround(ms)), down, unit, charGap, wordGap});
@@ -61,7 +58,7 @@ QList<KeyedInterval> FistSimulator::key(const QString &text)
                 continue;
             for (qsizetype e = 0; e < code->size(); ++e) {
                 const bool dash = code->at(e) == '-';
-                double mark = (dash ? 3 : 1) * unit * jitter();
+                double mark = (dash ? rhythm.dash : 1) * unit * jitter();
                 if (m_options.bounceRate > 0 && uniform(m_random) < m_options.bounceRate) {
                     const double a = blip(m_random), b = blip(m_random);
                     if (uniform(m_random) < 0.5) {
@@ -80,7 +77,7 @@ QList<KeyedInterval> FistSimulator::key(const QString &text)
                 add(dash ? KeyedInterval::Dash : KeyedInterval::Dot, mark, true);
                 const bool lastOfChar = e + 1 == code->size();
                 if (!lastOfChar)
-                    add(KeyedInterval::ElementGap, unit * jitter(), false);
+                    add(KeyedInterval::ElementGap, rhythm.elementGap * unit * jitter(), false);
                 else if (c + 1 < word.size())
                     add(KeyedInterval::CharGap, charGap * jitter(), false);
                 else if (w + 1 < words.size())

@@ -16,6 +16,7 @@
 // shortened or stretched element) is a fault and is listed. The
 // last line, starting with "RESULT", holds every figure for scripts.
 #include "MonitorRecording.h"
+#include "morse/TimingModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,7 +121,9 @@ int main(int argc, char **argv)
             tones.push_back({i, i});
         tones.back().second = i;
     }
-    const double unitMs = 1200.0 / wpm;
+    // The unit the keyer keys: whole nanoseconds.
+    const double unitMs = double(UnitNs(wpm)) / 1e6;
+    const double dashMs = StandardRhythm.dash * unitMs;
     const auto ms = [&](size_t samplesCount) { return double(samplesCount) / line.rate * 1000; };
     Errors dots, dashes, spaces;
     std::vector<std::string> faults;
@@ -128,8 +131,8 @@ int main(int argc, char **argv)
         const double length = ms(tones[k].second - tones[k].first);
         char text[120];
         const bool dot = std::abs(length - unitMs) <= unitMs / 4;
-        const bool dash = std::abs(length - 3 * unitMs) <= unitMs * 3 / 4;
-        const double error = length - (dash ? 3 * unitMs : unitMs);
+        const bool dash = std::abs(length - dashMs) <= dashMs / 4;
+        const double error = length - (dash ? dashMs : unitMs);
         if (dot)
             dots.ms.push_back(error);
         else if (dash)

@@ -11,10 +11,10 @@
 // s^2 = P_tone / SNR * f / 6000. `noise` measures P_tone on the recording (the mean square of
 // the samples that are not silence, silence being the held centre value of a rendered file);
 // `synth` knows its tone's amplitude A and uses P_tone = A^2 / 2.
-#include "listen/WavReader.h"
-#include "listen/WavWriter.h"
 #include "morse/MorseDictionary.h"
 #include "morse/TextDistance.h"
+#include "sound/SoundFileReader.h"
+#include "sound/SoundFileWriter.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -124,18 +124,20 @@ int makeText(const Options &o)
     return 0;
 }
 
-std::vector<float> readMono(const QString &path, WavFormat &format)
+std::vector<float> readMono(const QString &path, SoundFileFormat &format)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    WavReader reader(&f);
+    SoundFileReader reader(&f);
     if (!reader.open())
         return {};
-    format = reader.format();
-    std::vector<float> samples(size_t(std::max<qint64>(0, reader.frameCount())));
-    const qsizetype n = reader.read(samples.data(), qsizetype(samples.size()));
-    samples.resize(size_t(std::max<qsizetype>(0, n)));
+    format.sampleRate = reader.sampleRate();
+    std::vector<float> samples;
+    std::vector<float> block(1 << 16);
+    qsizetype n;
+    while ((n = reader.read(block.data(), qsizetype(block.size()))) > 0)
+        samples.insert(samples.end(), block.begin(), block.begin() + n);
     return samples;
 }
 
@@ -158,7 +160,7 @@ int makeNoisy(const Options &o)
 {
     if (o.files.size() != 2)
         return fail("noise needs IN.wav OUT.wav");
-    WavFormat format;
+    SoundFileFormat format;
     std::vector<float> samples = readMono(o.files[0], format);
     if (samples.empty())
         return fail("cannot read the input");
@@ -196,8 +198,10 @@ int makeNoisy(const Options &o)
         addNoise(samples, tonePower, o.number("snr", 0), format.sampleRate,
                  quint64(o.number("seed", 1)));
     format.channels = 1;
-    format.encoding = WavEncoding::Float32;
-    return writeFile(o.files[1], EncodeWav(format, samples)) ? 0 : fail("cannot write the output");
+    format.encoding = SampleEncoding::Float32;
+    return writeFile(o.files[1], EncodeSoundFile(format, samples))
+               ? 0
+               : fail("cannot write the output");
 }
 
 int synthesize(const Options &o)
@@ -268,15 +272,15 @@ int synthesize(const Options &o)
         addNoise(samples, amplitude * amplitude / 2, o.number("snr", 0), rate,
                  quint64(o.number("seed", 1)));
 
-    WavFormat format;
+    SoundFileFormat format;
     format.sampleRate = int(rate);
     format.channels = int(o.number("channels", 1));
     const QString encoding = o.text("format", QStringLiteral("f32"));
-    format.encoding = encoding == QLatin1String("u8")    ? WavEncoding::UInt8
-                      : encoding == QLatin1String("s16") ? WavEncoding::Int16
-                      : encoding == QLatin1String("s24") ? WavEncoding::Int24
-                      : encoding == QLatin1String("s32") ? WavEncoding::Int32
-                                                         : WavEncoding::Float32;
+    format.encoding = encoding == QLatin1String("u8")    ? SampleEncoding::UInt8
+                      : encoding == QLatin1String("s16") ? SampleEncoding::Int16
+                      : encoding == QLatin1String("s24") ? SampleEncoding::Int24
+                      : encoding == QLatin1String("s32") ? SampleEncoding::Int32
+                                                         : SampleEncoding::Float32;
     if (format.channels == 2) {
         std::vector<float> stereo;
         stereo.reserve(samples.size() * 2);
@@ -284,7 +288,9 @@ int synthesize(const Options &o)
             stereo.push_back(x), stereo.push_back(x);
         samples.swap(stereo);
     }
-    return writeFile(o.files[0], EncodeWav(format, samples)) ? 0 : fail("cannot write the output");
+    return writeFile(o.files[0], EncodeSoundFile(format, samples))
+               ? 0
+               : fail("cannot write the output");
 }
 
 int errorRate(const Options &o)
@@ -307,10 +313,10 @@ int seconds(const Options &o)
     if (o.files.size() != 1)
         return fail("seconds needs FILE.wav");
     QFile f(o.files[0]);
-    WavReader reader(&f);
-    if (!f.open(QIODevice::ReadOnly) || !reader.open())
+    SoundFileReader reader(&f);
+    if (!f.open(QIODevice::ReadOnly) || !reader.open() || reader.frameCount() < 0)
         return fail("cannot read the recording");
-    std::printf("%.3f\n", double(reader.frameCount()) / reader.format().sampleRate);
+    std::printf("%.3f\n", double(reader.frameCount()) / reader.sampleRate());
     return 0;
 }
 

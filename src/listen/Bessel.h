@@ -44,7 +44,8 @@ inline double largeI1(double t)
 } // namespace bessel_detail
 
 // ln I0(x) for x >= 0. Above 3.75, from the asymptotic series ln(e^x / sqrt(2 pi x)) +
-// 1/(8x) + 1/(16x^2) + 0.0651/x^3 (error below 1e-3), which spares a logarithm: the decoders
+// 1/(8x) + 1/(16x^2) + 0.0651/x^3 (error below 1.2e-3, the largest just above 3.75, and
+// falling as 1/x^4), which spares a logarithm: the decoders
 // call this for every candidate mark.
 inline double LogBesselI0(double x)
 {

@@ -1,22 +1,8 @@
 #include "listen/Decimator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
-
-namespace {
-
-// The modified Bessel function of the first kind, order 0, by its power series.
-double besselI0(double x)
-{
-    double sum = 1, term = 1;
-    for (int k = 1; k < 200 && term > 1e-12 * sum; ++k) {
-        term *= (x / (2 * k)) * (x / (2 * k));
-        sum += term;
-    }
-    return sum;
-}
-
-} // namespace
 
 std::vector<float> LowpassTaps(double rate, double passEdge, double stopEdge, double attenuationDb)
 {
@@ -38,7 +24,8 @@ std::vector<float> LowpassTaps(double rate, double passEdge, double stopEdge, do
                    : std::sin(std::numbers::pi * cutoff * t) / (std::numbers::pi * cutoff * t);
         const double r = t / middle;
         const double window =
-            middle > 0 ? besselI0(beta * std::sqrt(std::max(0.0, 1 - r * r))) / besselI0(beta)
+            middle > 0 ? std::cyl_bessel_i(0.0, beta * std::sqrt(std::max(0.0, 1 - r * r))) /
+                             std::cyl_bessel_i(0.0, beta)
                        : 1.0;
         taps[size_t(n)] = sinc * window;
         sum += taps[size_t(n)];

@@ -1,38 +1,43 @@
 #include "listen/Fft.h"
 
-#include <cmath>
-#include <numbers>
-#include <utility>
+#include <algorithm>
+#include <fftw3.h>
+#include <mutex>
 
-Fft::Fft(int size) : m_size(size), m_reversed(size_t(size)), m_twiddles(size_t(size / 2))
+namespace {
+
+// FFTW's planner keeps global state: plans are made and destroyed one at a time.
+std::mutex &plannerLock()
 {
-    int bits = 0;
-    while ((1 << bits) < size)
-        ++bits;
-    for (int i = 0; i < size; ++i) {
-        int r = 0;
-        for (int b = 0; b < bits; ++b)
-            r |= ((i >> b) & 1) << (bits - 1 - b);
-        m_reversed[size_t(i)] = r;
-    }
-    for (int k = 0; k < size / 2; ++k)
-        m_twiddles[size_t(k)] = std::polar(1.0f, float(-2 * std::numbers::pi * k / size));
+    static std::mutex lock;
+    return lock;
 }
 
-void Fft::transform(std::complex<float> *data) const
+} // namespace
+
+RealFft::RealFft(int size)
+    : m_size(size), m_input(fftwf_alloc_real(size_t(size))),
+      m_output(reinterpret_cast<std::complex<float> *>(fftwf_alloc_complex(size_t(size / 2 + 1))))
 {
-    for (int i = 0; i < m_size; ++i)
-        if (i < m_reversed[size_t(i)])
-            std::swap(data[i], data[m_reversed[size_t(i)]]);
-    for (int half = 1; half < m_size; half *= 2) {
-        const int stride = m_size / (2 * half);
-        for (int start = 0; start < m_size; start += 2 * half) {
-            for (int k = 0; k < half; ++k) {
-                const std::complex<float> t =
-                    m_twiddles[size_t(k * stride)] * data[start + k + half];
-                data[start + k + half] = data[start + k] - t;
-                data[start + k] += t;
-            }
-        }
+    std::fill(m_input, m_input + size, 0.0f);
+    const std::lock_guard<std::mutex> locked(plannerLock());
+    // FFTW_ESTIMATE plans without timing trial runs, so every run transforms alike.
+    m_plan = fftwf_plan_dft_r2c_1d(size, m_input, reinterpret_cast<fftwf_complex *>(m_output),
+                                   FFTW_ESTIMATE);
+}
+
+RealFft::~RealFft()
+{
+    {
+        const std::lock_guard<std::mutex> locked(plannerLock());
+        fftwf_destroy_plan(m_plan);
     }
+    fftwf_free(m_input);
+    fftwf_free(m_output);
+}
+
+const std::complex<float> *RealFft::transform()
+{
+    fftwf_execute(m_plan);
+    return m_output;
 }

@@ -1,6 +1,7 @@
 #include "listen/MarkSpaceClassifier.h"
 
 #include "morse/MorseDictionary.h"
+#include "morse/TimingModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,8 @@ constexpr size_t MarksBeforeDeciding = 12;
 // Two clusters count as two classes when their typical lengths differ at least this much.
 constexpr double MarkClassRatio = 1.8;
 constexpr double GapClassRatio = 1.6;
+// How much the lengths of a class spread, for the boundaries between classes.
+constexpr double Spread = 0.15;
 
 double median(std::vector<double> v)
 {
@@ -69,17 +72,17 @@ Split splitInTwo(std::vector<double> values)
 
 double TimingEstimate::markBoundary() const
 {
-    return std::sqrt(dot * dash);
+    return LogLengthBoundary(dot, DotShare, dash, 1 - DotShare, Spread);
 }
 
 double TimingEstimate::charGapBoundary() const
 {
-    return std::sqrt(elementGap * charGap);
+    return LogLengthBoundary(elementGap, ElementGapShare, charGap, 1 - ElementGapShare, Spread);
 }
 
 double TimingEstimate::wordGapBoundary() const
 {
-    return std::sqrt(charGap * wordGap);
+    return LogLengthBoundary(charGap, CharGapShare, wordGap, WordGapShare, Spread);
 }
 
 std::optional<TimingEstimate> EstimateTiming(const std::deque<double> &marks,

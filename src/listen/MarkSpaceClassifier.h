@@ -19,8 +19,7 @@ struct TimingEstimate
     int gapClasses = 0; // how many of character and word gaps were in view (the others
                         // are assumed: 3 and 7 units, or 3/7 and 7/3 of the one seen)
 
-    // Boundaries between the classes: geometric means, which suit durations that spread in
-    // proportion to their length.
+    // Boundaries between the classes: where both are equally likely (LogLengthBoundary).
     double markBoundary() const;
     double charGapBoundary() const;
     double wordGapBoundary() const;

@@ -1,6 +1,7 @@
 #include "listen/MorseListener.h"
 
 #include "listen/FrequencyOffset.h"
+#include "listen/ListenTuning.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,7 @@ constexpr double CarrierUnits = 9;
 
 int workingFactor(double rate)
 {
-    return std::max(1, int(rate / 6000));
+    return std::max(1, int(rate / ListenTuning::MinWorkingRateHz));
 }
 
 } // namespace
@@ -35,7 +36,9 @@ MorseListener::MorseListener(const TMorseCodesArray &dictionary, QByteArray unkn
 {
     if (workingFactor(sampleRate) > 1)
         m_toWorkingRate = std::make_unique<Decimator>(
-            LowpassTaps(sampleRate, 1700, m_workingRate - 1700, 60), workingFactor(sampleRate));
+            LowpassTaps(sampleRate, ListenTuning::PassEdgeHz,
+                        m_workingRate - ListenTuning::PassEdgeHz, ListenTuning::AttenuationDb),
+            workingFactor(sampleRate));
 }
 
 MorseListener::~MorseListener() = default;
@@ -98,7 +101,7 @@ double MorseListener::refinePitch(double pitch) const
         int length = PlanFilterLength(history, history.begin(), history.end(), m_shortestUnit,
                                       m_longestUnit);
         if (length == 0)
-            length = int(0.06 * m_basebandRate);
+            length = int(ListenTuning::StartUnitSeconds * m_basebandRate);
         pitch += FindFrequencyOffset(history, SliceStretch(history, m_basebandRate, length),
                                      m_basebandRate, 0.8 * length, pass == 0 ? 10 : 2);
     }
@@ -185,14 +188,20 @@ void MorseListener::decideElements(bool last)
             m_unit = std::clamp(e->unit, double(m_shortestUnit), double(m_longestUnit));
             m_slicer.setFilterLength(int(std::lround(m_unit)));
         }
-        m_wpmSum += 1.2 * m_basebandRate / m_unit;
+        m_wpmSum += wpmOf(m_unit);
         ++m_wpmCount;
     }
     if (last)
         m_classifier.finish();
     m_text += m_classifier.takeText();
     m_characters = m_classifier.characters();
-    m_history.forget(m_history.end() - qint64(4 * m_basebandRate));
+    m_history.forget(m_history.end() -
+                     qint64(ListenTuning::ElementHistorySeconds * m_basebandRate));
+}
+
+double MorseListener::wpmOf(double unit) const
+{
+    return WpmOfUnit(1000 * unit / m_basebandRate);
 }
 
 bool MorseListener::isCarrier(const KeyingRun &run, double unit) const
@@ -216,7 +225,7 @@ void MorseListener::finish()
     if (m_finished)
         return;
     // A moment of silence pushes the last samples through the filters.
-    const std::vector<float> silence(size_t(0.25 * m_rate), 0.0f);
+    const std::vector<float> silence(size_t(ListenTuning::FlushSeconds * m_rate), 0.0f);
     const double seconds = m_seconds;
     push(silence.data(), qsizetype(silence.size()));
     m_seconds = seconds;
@@ -261,7 +270,7 @@ ListenStatus MorseListener::status() const
     const double noise = m_levels.noise();
     s.levelDb = amplitude > 0 ? 20 * std::log10(amplitude) : -200;
     s.noiseDb = noise > 0 ? 10 * std::log10(3000 * noise / m_basebandRate) : -200;
-    s.wpm = 1.2 * m_basebandRate / m_unit;
+    s.wpm = wpmOf(m_unit);
     return s;
 }
 

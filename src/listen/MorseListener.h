@@ -21,7 +21,7 @@ struct ListenStatus
     double levelDb = 0;        // power of the tone while keyed, dB relative to a full-scale sine
     double noiseDb = 0;        // power of the noise within 3 kHz, on the same scale (measured
                                // beside the tone, where a strong tone's keying adds a little)
-    double wpm = 0;            // the sender's speed (PARIS: a unit lasts 1200 / WPM ms)
+    double wpm = 0;            // the sender's speed (WpmOfUnit)
     qint64 characters = 0;     // decoded so far
     double carrierSeconds = 0; // of steady tone without keying (a carrier is not Morse)
 };
@@ -94,6 +94,8 @@ private:
     void decideElements(bool last);
     // Element by element: a mark far too long for an element is a carrier, and counts as
     // silence.
+    // The speed of a unit of `unit` baseband samples.
+    double wpmOf(double unit) const;
     bool isCarrier(const KeyingRun &run, double unit) const;
     Model levelAt(double position) const;
     void output(const std::vector<DecodedCharacter> &characters);

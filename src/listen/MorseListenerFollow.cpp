@@ -1,6 +1,7 @@
 // How the decoder follows the sender: the timing planned at the start and after pauses and
 // followed from the decoded marks, the tone's level and phase, and its pitch.
 #include "listen/FrequencyOffset.h"
+#include "listen/ListenTuning.h"
 #include "listen/MorseListener.h"
 
 #include <algorithm>
@@ -12,7 +13,8 @@ namespace {
 // The timing follows the last decoded marks, leaving out those of the last units, which may
 // still change.
 constexpr size_t TimingMarks = 24;
-constexpr size_t GapMarks = 64;
+constexpr size_t GapMarks = SequenceDecoder::KeptMarks;
+static_assert(TimingMarks <= SequenceDecoder::KeptMarks);
 constexpr double SettledUnits = 8;
 constexpr double TimingGain = 0.4;
 // ... every few units; the level's scale and the phase's coherence every few more.
@@ -22,7 +24,10 @@ constexpr int LevelUnits = 8;
 constexpr double PauseUnits = 12;
 // Marks a plan needs.
 constexpr size_t PlanMarks = 8;
-// How often the pitch is placed again.
+// How often the pitch is placed again, from as many of the last marks as the decoder keeps,
+// and from at least MinPitchMarks.
+constexpr size_t PitchMarks = SequenceDecoder::KeptMarks;
+constexpr size_t MinPitchMarks = 16;
 constexpr double TuningSeconds = 5;
 // The cleanest tone the decoder believes: 30 dB above the noise in 50 ms (a dot at 24 WPM).
 // Below that floor (or with no noise at all, in a rendered file) every decision would rest on
@@ -73,7 +78,7 @@ void MorseListener::planTiming(const BasebandHistory &stretch)
     // With a clean tone many units let every mark fit and score alike; the characters decoded
     // with the best of them measure the unit exactly. Without marks enough to tell, the unit
     // stays as it was.
-    const double before = m_unit > 0 ? m_unit : 0.06 * m_basebandRate;
+    const double before = m_unit > 0 ? m_unit : ListenTuning::StartUnitSeconds * m_basebandRate;
     if (!(bestUnit > 0)) {
         m_unit = before;
         return;
@@ -97,7 +102,7 @@ void MorseListener::startDecoding()
         m_unit = PlanFilterLength(m_history, m_history.begin(), m_history.end(), m_shortestUnit,
                                   m_longestUnit);
         if (m_unit <= 0)
-            m_unit = 0.06 * m_basebandRate;
+            m_unit = ListenTuning::StartUnitSeconds * m_basebandRate;
         for (int pass = 0; pass < 2; ++pass) {
             MarkSpaceClassifier classifier(m_dictionary, m_unknown);
             // The unit is not known yet: only a mark too long for the slowest sender's
@@ -243,7 +248,7 @@ void MorseListener::everyUnit()
         m_pauseAfter = lastMark;
         m_replanAt = m_gridPosition;
     }
-    m_wpmSum += 1.2 * m_basebandRate / m_unit;
+    m_wpmSum += wpmOf(m_unit);
     ++m_wpmCount;
 }
 
@@ -252,11 +257,12 @@ void MorseListener::followPitch()
     // The tone may drift: the decoded marks of the last seconds place it again, and the
     // oscillator moves half way there.
     std::vector<KeyingRun> runs;
-    for (const DecodedMark &m : m_sequence.recentMarks(m_gridPosition - SettledUnits * m_unit, 64))
+    for (const DecodedMark &m :
+         m_sequence.recentMarks(m_gridPosition - SettledUnits * m_unit, PitchMarks))
         if (m.start >= m_lastTuning)
             runs.push_back({true, m.start, m.end});
     m_lastTuning = m_gridPosition;
-    if (runs.size() < 16)
+    if (runs.size() < MinPitchMarks)
         return;
     const double offset = FindFrequencyOffset(m_history, runs, m_basebandRate, 0.5 * m_unit, 2);
     if (std::abs(offset) > 0.05)

@@ -22,7 +22,7 @@ constexpr int MinFrames = 3;
 
 PitchFinder::PitchFinder(double sampleRate)
     : m_rate(sampleRate), m_fft(frameSize(sampleRate)), m_window(size_t(m_fft.size())),
-      m_power(size_t(m_fft.size() / 2 + 1), 0.0), m_frame(size_t(m_fft.size()))
+      m_power(size_t(m_fft.size() / 2 + 1), 0.0)
 {
     const int n = m_fft.size();
     for (int i = 0; i < n; ++i)
@@ -35,11 +35,12 @@ void PitchFinder::add(const float *samples, qsizetype count)
     m_pending.insert(m_pending.end(), samples, samples + count);
     size_t start = 0;
     for (; start + n <= m_pending.size(); start += n / 2) {
+        float *frame = m_fft.input();
         for (size_t i = 0; i < n; ++i)
-            m_frame[i] = m_pending[start + i] * m_window[i];
-        m_fft.transform(m_frame.data());
+            frame[i] = m_pending[start + i] * m_window[i];
+        const std::complex<float> *bins = m_fft.transform();
         for (size_t k = 0; k < m_power.size(); ++k)
-            m_power[k] += std::norm(m_frame[k]);
+            m_power[k] += std::norm(bins[k]);
         ++m_frames;
     }
     m_pending.erase(m_pending.begin(), m_pending.begin() + qsizetype(start));

@@ -31,10 +31,9 @@ public:
 
 private:
     double m_rate;
-    Fft m_fft;
+    RealFft m_fft;
     std::vector<float> m_window;
     std::vector<float> m_pending;
     std::vector<double> m_power;
-    std::vector<std::complex<float>> m_frame;
     int m_frames = 0;
 };

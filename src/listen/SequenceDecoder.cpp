@@ -1,11 +1,11 @@
 #include "listen/SequenceDecoder.h"
 
 #include "listen/Bessel.h"
+#include "morse/TimingModel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 namespace {
 
@@ -35,16 +35,15 @@ constexpr double CarrierCost = 20;
 // The prior probability of what lies outside the dictionary: a code it lacks.
 const double OffTree = std::log(1e-4);
 // Gaps between characters and words: their shares, and how their lengths spread.
-const double CharGapShare = std::log(0.75);
-const double WordGapShare = std::log(0.25);
+const double LogCharGapShare = std::log(CharGapShare);
+const double LogWordGapShare = std::log(WordGapShare);
 constexpr double GapSpread = 0.3;
 
 // Log-likelihood of a length of d steps for a class of nominal length `nominal` steps whose
-// lengths spread log-normally by `spread`.
-double logNormal(double d, double nominal, double spread)
+// lengths spread by `spread` (the timing model's length likelihood).
+double logLikelihood(double d, double nominal, double spread)
 {
-    const double z = std::log(d / nominal) / spread;
-    return -std::log(spread * std::sqrt(2 * std::numbers::pi)) - std::log(d) - z * z / 2;
+    return -LogLengthCost(d, nominal, spread);
 }
 
 // The same for every length of a table within [low, high] times the nominal.
@@ -54,7 +53,7 @@ void fillLengths(std::vector<double> &table, double nominal, double spread, doub
     const int first = std::max(1, int(std::ceil(low * nominal)));
     const int last = std::min(int(table.size()) - 1, int(std::floor(high * nominal)));
     for (int d = first; d <= last; ++d)
-        table[size_t(d)] = logNormal(d, nominal, spread);
+        table[size_t(d)] = logLikelihood(d, nominal, spread);
 }
 
 double logOf(double p)
@@ -139,20 +138,14 @@ void SequenceDecoder::updateGapModel(const SequenceStep &s)
         return;
     m_modelCharGap = charGap;
     m_modelWordGap = wordGap;
-    // Both gaps spread log-normally around their lengths. A gap becomes a word gap where that
-    // is the likelier of the two (the character gap weighed by its greater share); what
-    // silence follows is free, so pauses of any length are word gaps too.
-    const double boundary = std::sqrt(charGap * wordGap) * R;
+    // A gap becomes a word gap where that is the likelier of the two (the character gap
+    // weighed by its greater share); what silence follows is free, so pauses of any length are
+    // word gaps too.
+    const double boundary =
+        LogLengthBoundary(charGap * R, CharGapShare, wordGap * R, WordGapShare, GapSpread);
     fillLengths(m_charGap, charGap * R, GapSpread, 1.4 / charGap, 1.3 * boundary / (charGap * R));
-    m_wordGapSteps = int(std::ceil(boundary));
-    for (int d = int(charGap * R); d < int(std::ceil(boundary)); ++d) {
-        if (WordGapShare + logNormal(d, wordGap * R, GapSpread) >=
-            CharGapShare + logNormal(d, charGap * R, GapSpread)) {
-            m_wordGapSteps = d;
-            break;
-        }
-    }
-    m_wordGapScore = logNormal(m_wordGapSteps, wordGap * R, GapSpread);
+    m_wordGapSteps = std::max(int(charGap * R), int(std::ceil(boundary)));
+    m_wordGapScore = logLikelihood(m_wordGapSteps, wordGap * R, GapSpread);
     m_longest = std::min(Ring - 1,
                          std::max({LongestMark, int(std::floor(1.3 * boundary)), m_wordGapSteps}));
 }
@@ -219,12 +212,12 @@ void SequenceDecoder::step(const SequenceStep &s)
                                 k - d, 0, false);
                     if (m_charGap[size_t(d)] > Impossible)
                         propose(AfterGap, MorseCodeTree::Root,
-                                h.score + m_end[h.node] + CharGapShare + m_charGap[size_t(d)],
+                                h.score + m_end[h.node] + LogCharGapShare + m_charGap[size_t(d)],
                                 h.history, k - d, h.node, false);
                     if (d == m_wordGapSteps)
                         propose(Idle, MorseCodeTree::Root,
-                                h.score + m_end[h.node] + WordGapShare + m_wordGapScore, h.history,
-                                k - d, h.node, true);
+                                h.score + m_end[h.node] + LogWordGapShare + m_wordGapScore,
+                                h.history, k - d, h.node, true);
                     continue;
                 }
                 if (!markFits || m_continue[h.node] == Impossible)
@@ -354,7 +347,7 @@ void SequenceDecoder::commit(qint64 upToStep, const Hypothesis &best)
         }
         if (s.mark) {
             m_committedMarks.push_back({s.start, s.end, s.dash, false});
-            if (m_committedMarks.size() > 64)
+            if (m_committedMarks.size() > KeptMarks)
                 m_committedMarks.pop_front();
         }
         m_committedStep = s.step;

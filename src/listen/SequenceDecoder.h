@@ -61,6 +61,8 @@ public:
     static constexpr int StepsPerUnit = 5;
     static constexpr int LagUnits = 40;
     static constexpr double ReferenceUnits = 4;
+    // The final marks kept for recentMarks(): as many as its callers ask for at most.
+    static constexpr size_t KeptMarks = 64;
 
     // The log-likelihood ratio of a tone of amplitude a in the sum s of n samples against
     // noise alone (noise: the variance of a sum of n samples over n), given the sum r of the n_r

@@ -8,16 +8,9 @@ DecoderSettings ReadDecoderSettings(ParamTable &table)
     DecoderSettings s;
     for (int row = prmOverloadCode1; row <= prmOverloadCommand5; ++row)
         s.OverloadList << table.GetParamStr(row);
-    const MorseTimings t = ReadMorseTimings(table);
+    static_cast<MorseTimings &>(s) = ReadMorseTimings(table);
     s.ExtOnCommand = table.GetParamStr(prmExtCommandOn);
     s.ExtOffCommand = table.GetParamStr(prmExtCommandOff);
-    s.DotTime = t.dot;
-    s.DashTime = t.dash;
-    s.RejectTime = t.reject;
-    s.CharGapTime = t.charGap;
-    s.WordGapTime = t.wordGap;
-    s.ExtOnTime = t.extOn;
-    s.ExtOffTime = t.extOff;
     s.WaitForCompletion = table.GetParamInt(prmWaitForCompletion);
     s.LabelsUpdateTime = table.GetParamInt(prmLabelsUpdateTime);
     s.TimeMode = table.GetParamInt(prmTimeMode);

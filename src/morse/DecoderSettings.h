@@ -1,21 +1,16 @@
 #pragma once
 
+#include "morse/TimingModel.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
 // What the decoder thread copies at Start: thresholds in milliseconds (already scaled by the
-// time mode), the long commands, the overload pairs and speed tracking. Never changed while a
-// thread runs.
-struct DecoderSettings
+// time mode: DotTime to ExtOffTime of MorseTimings), the long commands, the overload pairs and
+// speed tracking. Never changed while a thread runs.
+struct DecoderSettings : MorseTimings
 {
-    qint64 DotTime = 500;
-    qint64 DashTime = 1500;
-    qint64 RejectTime = 2000;
-    qint64 CharGapTime = 2500;
-    qint64 WordGapTime = 3500;
-    qint64 ExtOnTime = 5000;
-    qint64 ExtOffTime = 6000;
     QString ExtOnCommand;
     QString ExtOffCommand;
     qint32 WaitForCompletion = 1;
@@ -33,8 +28,8 @@ struct DecoderSettings
     // own) and the long-ON command does not apply. The keyer overrides speed tracking.
     qint32 KeyerMode = 0;
 
-    // One unit (a dot) at StartWpm: 1200 / WPM ms.
-    qint64 unitNs() const { return 1200000000LL / qMax(1, StartWpm); }
+    // One unit (a dot) at StartWpm.
+    qint64 unitNs() const { return UnitNs(StartWpm); }
 };
 
 class ParamTable;

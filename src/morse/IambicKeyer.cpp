@@ -1,5 +1,13 @@
 #include "morse/IambicKeyer.h"
 
+#include "morse/TimingModel.h"
+
+namespace {
+// The standard rhythm in whole units, for lengths in whole nanoseconds.
+constexpr qint64 DashUnits = qint64(StandardRhythm.dash);
+constexpr qint64 ElementGapUnits = qint64(StandardRhythm.elementGap);
+} // namespace
+
 IambicKeyer::IambicKeyer(Mode mode, qint64 unitNs) : m_mode(mode), m_unit(qMax<qint64>(1, unitNs))
 {
 }
@@ -11,8 +19,8 @@ qint64 IambicKeyer::nextDecision() const
 
 void IambicKeyer::start(Element element, qint64 at, QList<Sent> &out)
 {
-    m_current = {element, at, at + (element == Element::Dot ? m_unit : 3 * m_unit)};
-    m_spaceEnd = m_current.end + m_unit;
+    m_current = {element, at, at + (element == Element::Dot ? m_unit : DashUnits * m_unit)};
+    m_spaceEnd = m_current.end + ElementGapUnits * m_unit;
     m_readyAt = m_spaceEnd;
     m_busy = true;
     m_squeezed = m_dotDown && m_dashDown;

@@ -25,6 +25,9 @@ constexpr double UnsettledUntil = 0.1; // below, the unit counts as settled
 // so the character ends a little late.
 constexpr double LateElementGapShare = 0.8;
 
+const double MinUnit = UnitMs(SpeedTracker::FastestWpm);
+const double MaxUnit = UnitMs(SpeedTracker::SlowestWpm);
+
 // Moves a ratio towards a new reading (a logarithm) at the ratio rate.
 void follow(double &ratio, double reading, double low, double high)
 {
@@ -36,7 +39,7 @@ void follow(double &ratio, double reading, double low, double high)
 
 SpeedTracker::SpeedTracker(int startWpm)
 {
-    m_model.unit = std::clamp(1200.0 / std::max(startWpm, 1), MinUnit, MaxUnit);
+    m_model.unit = std::clamp(UnitMs(std::max(startWpm, 1)), MinUnit, MaxUnit);
     m_levels = {0, std::log(m_model.dash), std::log(m_model.elementGap)};
     m_markDeviation = m_model.markSpread / std::sqrt(std::numbers::pi / 2);
     m_gapDeviation = m_model.gapSpread / std::sqrt(std::numbers::pi / 2);
@@ -46,7 +49,7 @@ SpeedTracker::SpeedTracker(int startWpm)
 
 int SpeedTracker::wpm() const
 {
-    return static_cast<int>(std::lround(1200.0 / m_model.unit));
+    return static_cast<int>(std::lround(WpmOfUnit(m_model.unit)));
 }
 
 SpeedTracker::Thresholds SpeedTracker::thresholds() const

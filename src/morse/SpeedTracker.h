@@ -45,8 +45,9 @@ public:
         double dot, dash, charGap, wordGap;
     };
 
-    static constexpr double MinUnit = 1200.0 / 60; // 60 WPM
-    static constexpr double MaxUnit = 1200.0 / 5;  // 5 WPM
+    // The speeds the unit stays within.
+    static constexpr int FastestWpm = 60;
+    static constexpr int SlowestWpm = 5;
 
     explicit SpeedTracker(int startWpm = 15);
 

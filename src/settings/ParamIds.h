@@ -48,8 +48,7 @@ enum ParamId : int
 
 inline constexpr int ParamRowCount = 53;
 
-// The keyer and speed-tracking speed (row 19) in words per minute; one unit (a dot) lasts
-// 1200 / WPM ms.
+// The keyer and speed-tracking speed (row 19) in words per minute (UnitMs gives its unit).
 inline constexpr int MinKeyerSpeed = 5;
 inline constexpr int MaxKeyerSpeed = 60;
 

@@ -46,7 +46,7 @@ private:
 PlaybackTimes ReadPlaybackTimes(ParamTable &table)
 {
     const MorseTimings t = ReadMorseTimings(table);
-    return {t.dot, t.dash, t.reject, t.charGap, t.wordGap};
+    return {t.DotTime, t.DashTime, t.RejectTime, t.CharGapTime, t.WordGapTime};
 }
 
 QList<PlaybackSegment> BuildPlaybackSchedule(const QByteArray &text, bool isMorse,

@@ -99,11 +99,9 @@ ToneImageSet BuildToneImageSet(ParamTable &table)
     const QString frequency = table.GetParamStr(prmSoundFrequency);
     const QString volume = table.GetParamStr(prmSoundVolume);
     const MorseTimings timings = ReadMorseTimings(table);
-    const qint64 dot = timings.dot;
-    const qint64 dash = timings.dash;
     ToneImageSet set;
     BuildToneImage(set.key, frequency, volume, KeyToneLengthMs);
-    BuildToneImage(set.dot, frequency, volume, dot);
-    BuildToneImage(set.dash, frequency, volume, dash);
+    BuildToneImage(set.dot, frequency, volume, timings.DotTime);
+    BuildToneImage(set.dash, frequency, volume, timings.DashTime);
     return set;
 }

@@ -231,13 +231,13 @@ void TestCli::commands_data()
 
     QTest::newRow("decode without a recording")
         << QStringList{"decode", "--dictionary", dict} << QByteArray() << 2 << QByteArray("")
-        << "INPUT.wav is required";
+        << "INPUT is required";
     QTest::newRow("decode of a recording that does not exist")
         << QStringList{"decode", "--dictionary", dict, missing} << QByteArray() << 2
         << QByteArray("") << "cannot open";
-    QTest::newRow("decode of standard input that is not a WAV file")
+    QTest::newRow("decode of standard input that is not a sound file")
         << QStringList{"decode", "--dictionary", dict, "-"} << QByteArray("CQ CQ") << 2
-        << QByteArray("") << "standard input: not a WAV file";
+        << QByteArray("") << "standard input: not a sound file";
     QTest::newRow("decode with an unknown option")
         << QStringList{"decode", "--dictionary", dict, "--fast", "x.wav"} << QByteArray() << 2
         << QByteArray("") << "unexpected argument \"--fast\"";
@@ -440,7 +440,7 @@ void TestCli::decodeRefusesWhatItCannotRead_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("message");
     QTest::newRow("empty file") << QByteArray() << "the file is empty";
-    QTest::newRow("text, not a WAV file") << QByteArray("CQ CQ") << "not a WAV file";
+    QTest::newRow("text, not a sound file") << QByteArray("CQ CQ") << "not a sound file";
     // A file cut short: the header says 11025 samples, 100 follow.
     QByteArray cut = MakeToneImage(QStringLiteral("700"), QStringLiteral("60"), 1000);
     cut.truncate(46 + 100);

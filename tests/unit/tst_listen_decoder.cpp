@@ -2,11 +2,12 @@
 // snippets at any pitch, speed, rate and format, in noise and fading, with nothing given in
 // advance but the dictionary.
 #include "listen/MorseListener.h"
-#include "listen/WavReader.h"
-#include "listen/WavWriter.h"
 #include "morse/MorseDictionary.h"
+#include "morse/TimingModel.h"
 #include "sound/MorseRenderer.h"
 #include "sound/PlaybackSchedule.h"
+#include "sound/SoundFileReader.h"
+#include "sound/SoundFileWriter.h"
 #include "sound/ToneBuilder.h"
 
 #include <QBuffer>
@@ -17,6 +18,8 @@
 #include <numbers>
 
 Q_DECLARE_METATYPE(MorseListener::Decisions)
+Q_DECLARE_METATYPE(SoundContainer)
+Q_DECLARE_METATYPE(SampleEncoding)
 
 namespace {
 
@@ -27,11 +30,11 @@ TMorseCodesArray dictionary()
     return codes;
 }
 
-// The rhythm of `text` at `wpm` (a unit of 1200 / wpm ms), with character and word gaps of
+// The rhythm of `text` at `wpm`, with character and word gaps of
 // the given number of units, as playback and keywren-cli render give it.
 QList<PlaybackSegment> rhythm(const QByteArray &text, double wpm, int charGap = 3, int wordGap = 7)
 {
-    const qint64 unit = qRound64(1200 / wpm);
+    const qint64 unit = qRound64(UnitMs(wpm));
     const PlaybackTimes times{unit, 3 * unit, unit, (charGap - 1) * unit,
                               (wordGap - charGap) * unit};
     return BuildPlaybackSchedule(text, false, times, dictionary());
@@ -100,13 +103,14 @@ std::vector<float> synthesized(const QList<PlaybackSegment> &schedule, const Sou
     return out;
 }
 
-QByteArray encoded(const std::vector<float> &mono, int rate, WavEncoding encoding, int channels = 1)
+QByteArray encoded(const std::vector<float> &mono, int rate, SampleEncoding encoding,
+                   int channels = 1, SoundContainer container = SoundContainer::Wav)
 {
     std::vector<float> interleaved;
     for (float x : mono)
         for (int c = 0; c < channels; ++c)
             interleaved.push_back(x);
-    return EncodeWav(WavFormat{rate, channels, encoding}, interleaved);
+    return EncodeSoundFile(SoundFileFormat{rate, channels, container, encoding}, interleaved);
 }
 
 struct Decoded
@@ -122,10 +126,10 @@ Decoded decode(const QByteArray &wav, const TMorseCodesArray &codes,
     QBuffer device;
     device.setData(wav);
     device.open(QIODevice::ReadOnly);
-    WavReader reader(&device);
+    SoundFileReader reader(&device);
     if (!reader.open())
         return {"(" + reader.errorString().toUtf8() + ")", {}};
-    MorseListener listener(codes, "*", reader.format().sampleRate, decisions);
+    MorseListener listener(codes, "*", reader.sampleRate(), decisions);
     Decoded out;
     std::vector<float> block(3000);
     for (qsizetype n; (n = reader.read(block.data(), qsizetype(block.size()))) > 0;) {
@@ -146,6 +150,8 @@ class TestListenDecoder : public QObject
 private slots:
     void decodes_data();
     void decodes();
+    void everyContainerDecodesAlike_data();
+    void everyContainerDecodesAlike();
     void elementByElement_data();
     void elementByElement();
     void codeOutsideTheDictionaryIsTheUnknownSymbol();
@@ -170,37 +176,39 @@ void TestListenDecoder::decodes_data()
 
     const QByteArray text = "VVV DE KEYWREN TEST 73";
     QTest::newRow("pitch 300 Hz, 16-bit 8 kHz")
-        << encoded(synthesized(rhythm(text, 22), Sound{8000, 300}), 8000, WavEncoding::Int16)
+        << encoded(synthesized(rhythm(text, 22), Sound{8000, 300}), 8000, SampleEncoding::Int16)
         << text;
     QTest::newRow("pitch 1500 Hz, 24-bit 48 kHz")
-        << encoded(synthesized(rhythm(text, 22), Sound{48000, 1500}), 48000, WavEncoding::Int24)
+        << encoded(synthesized(rhythm(text, 22), Sound{48000, 1500}), 48000, SampleEncoding::Int24)
         << text;
     QTest::newRow("stereo, 16-bit 22050 Hz")
-        << encoded(synthesized(rhythm(text, 18), Sound{22050, 640}), 22050, WavEncoding::Int16, 2)
+        << encoded(synthesized(rhythm(text, 18), Sound{22050, 640}), 22050, SampleEncoding::Int16,
+                   2)
         << text;
     QTest::newRow("8-bit 44100 Hz")
-        << encoded(synthesized(rhythm(text, 18), Sound{44100, 910}), 44100, WavEncoding::UInt8)
+        << encoded(synthesized(rhythm(text, 18), Sound{44100, 910}), 44100, SampleEncoding::UInt8)
         << text;
-    QTest::newRow("float 192 kHz")
-        << encoded(synthesized(rhythm(text, 25), Sound{192000, 520}), 192000, WavEncoding::Float32)
-        << text;
+    QTest::newRow("float 192 kHz") << encoded(synthesized(rhythm(text, 25), Sound{192000, 520}),
+                                              192000, SampleEncoding::Float32)
+                                   << text;
     QTest::newRow("white noise at -6 dB in 3 kHz, fixed seed")
         << encoded(synthesized(rhythm(text, 20), Sound{8000, 700, 0, 0, 5, -6}), 8000,
-                   WavEncoding::Float32)
+                   SampleEncoding::Float32)
         << text;
     QTest::newRow("hand-keyed: every length +-12%")
-        << encoded(synthesized(rhythm(text, 20), Sound{8000, 700, 0.12}), 8000, WavEncoding::Int16)
+        << encoded(synthesized(rhythm(text, 20), Sound{8000, 700, 0.12}), 8000,
+                   SampleEncoding::Int16)
         << text;
     QTest::newRow("fading of +-6 dB every 8 s, at 0 dB")
         << encoded(synthesized(rhythm(text + " " + text, 20), Sound{8000, 750, 0, 6, 8, 0}), 8000,
-                   WavEncoding::Float32)
+                   SampleEncoding::Float32)
         << text + " " + text;
 
     // A speed change: 15 WPM, a pause of a second, then 30 WPM.
     std::vector<float> slowThenFast = synthesized(rhythm("SLOW AND STEADY", 15), Sound{});
     const std::vector<float> fast = synthesized(rhythm("THEN FAST AND FASTER", 30), Sound{});
     slowThenFast.insert(slowThenFast.end(), fast.begin(), fast.end());
-    QTest::newRow("15 WPM, then 30 WPM") << encoded(slowThenFast, 8000, WavEncoding::Int16)
+    QTest::newRow("15 WPM, then 30 WPM") << encoded(slowThenFast, 8000, SampleEncoding::Int16)
                                          << QByteArray("SLOW AND STEADY THEN FAST AND FASTER");
 }
 
@@ -211,6 +219,34 @@ void TestListenDecoder::decodes()
     QCOMPARE(decode(wav, dictionary()).text, text);
 }
 
+void TestListenDecoder::everyContainerDecodesAlike_data()
+{
+    QTest::addColumn<SoundContainer>("container");
+    QTest::addColumn<SampleEncoding>("encoding");
+    QTest::newRow("WAVE_FORMAT_EXTENSIBLE, 24-bit")
+        << SoundContainer::WavExtensible << SampleEncoding::Int24;
+    QTest::newRow("RF64, float") << SoundContainer::Rf64 << SampleEncoding::Float32;
+    QTest::newRow("FLAC, 16-bit") << SoundContainer::Flac << SampleEncoding::Int16;
+    QTest::newRow("Ogg Vorbis") << SoundContainer::OggVorbis << SampleEncoding::Float32;
+    QTest::newRow("MP3") << SoundContainer::Mp3 << SampleEncoding::Float32;
+}
+
+// Recordings come in many containers, some of them lossy: the same hand-keyed Morse in noise
+// gives the same text from each as from a plain WAV file.
+void TestListenDecoder::everyContainerDecodesAlike()
+{
+    QFETCH(SoundContainer, container);
+    QFETCH(SampleEncoding, encoding);
+    const QByteArray text = "CQ TEST DE KEYWREN 599 K";
+    const std::vector<float> sound =
+        synthesized(rhythm(text, 22), Sound{22050, 650, 0.08, 0, 5, 0});
+    const Decoded plain = decode(encoded(sound, 22050, SampleEncoding::Int16), dictionary());
+    QCOMPARE(plain.text, text);
+    const QByteArray file = encoded(sound, 22050, encoding, 1, container);
+    QVERIFY(!file.isEmpty());
+    QCOMPARE(decode(file, dictionary()).text, plain.text);
+}
+
 void TestListenDecoder::elementByElement_data()
 {
     QTest::addColumn<QByteArray>("wav");
@@ -219,7 +255,7 @@ void TestListenDecoder::elementByElement_data()
     QTest::newRow("rendered, 20 WPM") << rendered(rhythm(text, 20), 700) << text;
     QTest::newRow("hand-keyed +-10%, 12 dB")
         << encoded(synthesized(rhythm(text, 25), Sound{8000, 900, 0.1, 0, 5, 12}), 8000,
-                   WavEncoding::Int16)
+                   SampleEncoding::Int16)
         << text;
 }
 
@@ -246,7 +282,7 @@ void TestListenDecoder::noiseAloneGivesNoText()
 {
     const std::vector<float> noise =
         synthesized({{PlaybackSegment::Silence, 20000}}, Sound{8000, 700, 0, 0, 5, -20});
-    const Decoded d = decode(encoded(noise, 8000, WavEncoding::Int16), dictionary());
+    const Decoded d = decode(encoded(noise, 8000, SampleEncoding::Int16), dictionary());
     QCOMPARE(d.text, QByteArray());
     QCOMPARE(d.status.characters, 0);
 }
@@ -267,18 +303,18 @@ void TestListenDecoder::steadyCarrierIsNoMorse_data()
     QTest::newRow("10 s of carrier, element by element")
         << clean << D::Elements << QByteArray() << 10.0;
     QTest::newRow("10 s of carrier at 0 dB")
-        << encoded(synthesized(carrier, Sound{8000, 700, 0, 0, 5, 0}), 8000, WavEncoding::Int16)
+        << encoded(synthesized(carrier, Sound{8000, 700, 0, 0, 5, 0}), 8000, SampleEncoding::Int16)
         << D::Characters << QByteArray() << 10.0;
     QList<PlaybackSegment> around = carrier;
     around << PlaybackSegment{PlaybackSegment::Silence, 3000} << rhythm("PARIS PARIS", 20)
            << PlaybackSegment{PlaybackSegment::Silence, 1000} << carrier;
-    const QByteArray aroundWav = encoded(synthesized(around, Sound{}), 8000, WavEncoding::Int16);
+    const QByteArray aroundWav = encoded(synthesized(around, Sound{}), 8000, SampleEncoding::Int16);
     QTest::newRow("Morse between two carriers")
         << aroundWav << D::Characters << QByteArray("PARIS PARIS") << 20.0;
     QList<PlaybackSegment> after = rhythm("PARIS PARIS", 20);
     after << PlaybackSegment{PlaybackSegment::Silence, 1000} << carrier;
     QTest::newRow("Morse, then a carrier, element by element")
-        << encoded(synthesized(after, Sound{}), 8000, WavEncoding::Int16) << D::Elements
+        << encoded(synthesized(after, Sound{}), 8000, SampleEncoding::Int16) << D::Elements
         << QByteArray("PARIS PARIS") << 10.0;
 }
 
@@ -298,7 +334,7 @@ void TestListenDecoder::statusShowsWhatWasHeard()
 {
     const QByteArray text = "VVV DE KEYWREN TEST 73 VVV DE KEYWREN TEST 73";
     const Decoded d = decode(encoded(synthesized(rhythm(text, 24), Sound{8000, 823, 0, 0, 5, -3}),
-                                     8000, WavEncoding::Float32),
+                                     8000, SampleEncoding::Float32),
                              dictionary());
     QCOMPARE(d.text, text);
     QCOMPARE(d.status.characters, qint64(text.size() - text.count(' ')));

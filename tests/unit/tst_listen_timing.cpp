@@ -2,6 +2,7 @@
 // an uneven hand, a changing speed and stretched spacing; and the timing estimate under it.
 #include "listen/MarkSpaceClassifier.h"
 #include "morse/MorseDictionary.h"
+#include "morse/TimingModel.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -30,22 +31,23 @@ QList<double> key(const QByteArray &text, const TMorseCodesArray &dictionary, co
     const double end = how.wpmEnd > 0 ? how.wpmEnd : how.wpm;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const double wpm = how.wpm + (end - how.wpm) * double(i) / double(text.size());
-        const double unit = 1200 / wpm;
+        const double unit = UnitMs(wpm);
         auto add = [&](double units, bool mark) {
             const double wobble = 1 + how.jitter * (2 * random.generateDouble() - 1);
             const double extra = mark ? how.markExtra : -how.markExtra;
             out.append((mark ? 1 : -1) * (units + extra) * unit * wobble);
         };
         if (text[i] == ' ') {
-            out.last() = -7 * how.spacing * 1200 / wpm; // the gap after the last character
+            // the gap after the last character
+            out.last() = -StandardRhythm.wordGap * how.spacing * unit;
             continue;
         }
         const QByteArray code = dictionary.FindCodeBySymbol(text.mid(i, 1)).value_or("");
         for (char e : code) {
-            add(e == '-' ? 3 : 1, true);
-            add(1, false);
+            add(e == '-' ? StandardRhythm.dash : 1, true);
+            add(StandardRhythm.elementGap, false);
         }
-        out.last() = -3 * how.spacing * 1200 / wpm;
+        out.last() = -StandardRhythm.charGap * how.spacing * unit;
     }
     return out;
 }

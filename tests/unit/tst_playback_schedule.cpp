@@ -158,7 +158,8 @@ void TestPlaybackSchedule::standardTimings()
     QFETCH(int, overall);
     QFETCH(QList<qint64>, expected);
     const MorseTimings t = StandardTimings(wpm, overall);
-    QCOMPARE((QList<qint64>{t.dot, t.dash, t.reject, t.charGap, t.wordGap}), expected);
+    QCOMPARE((QList<qint64>{t.DotTime, t.DashTime, t.RejectTime, t.CharGapTime, t.WordGapTime}),
+             expected);
 }
 
 QTEST_GUILESS_MAIN(TestPlaybackSchedule)

@@ -48,21 +48,18 @@ struct Keying
         for (qsizetype i = 0; i < text.size(); ++i) {
             if (text[i] == u' ')
                 continue;
-            const double unit = 1200 / wpm(character++);
-            double charGap = 3 * unit, wordGap = 7 * unit;
-            if (farnsworth > 0) {
-                const double c = 1200 / unit;
-                const double delay = (60 * c - 37.2 * farnsworth) / (c * farnsworth) * 1000;
-                charGap = 3 * delay / 19;
-                wordGap = 7 * delay / 19;
-            }
+            const double speed = wpm(character++);
+            const double unit = UnitMs(speed);
+            const MorseRhythm rhythm =
+                farnsworth > 0 ? FarnsworthRhythm(speed, farnsworth) : StandardRhythm;
+            const double charGap = rhythm.charGap * unit, wordGap = rhythm.wordGap * unit;
             starts << lengths.size();
             const QByteArray code = *dictionary().FindCodeBySymbol(text.mid(i, 1).toUtf8());
             for (qsizetype e = 0; e < code.size(); ++e) {
-                lengths << length((code[e] == '-' ? 3 : 1) * unit);
+                lengths << length((code[e] == '-' ? rhythm.dash : 1) * unit);
                 const bool last = e + 1 == code.size();
                 const bool wordEnds = i + 1 >= text.size() || text[i + 1] == u' ';
-                lengths << -length(!last ? unit : wordEnds ? wordGap : charGap);
+                lengths << -length(!last ? rhythm.elementGap * unit : wordEnds ? wordGap : charGap);
             }
         }
     }

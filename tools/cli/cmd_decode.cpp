@@ -1,12 +1,12 @@
-// keywren-cli decode: the text of the Morse heard in a WAV file, on standard output; what the
+// keywren-cli decode: the text of the Morse heard in a sound file, on standard output; what the
 // decoder found (pitch, speed, characters) on standard error.
 #include "CliCommand.h"
 
 #include "listen/MorseListener.h"
-#include "listen/WavReader.h"
 #include "morse/MorseDictionary.h"
 #include "settings/ParamIds.h"
 #include "settings/ParamTable.h"
+#include "sound/SoundFileReader.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -73,7 +73,7 @@ int runDecode(const QStringList &args)
         return status;
     const QString &inputPath = in.inputPath;
     if (inputPath.isEmpty())
-        return CliFail(QStringLiteral("INPUT.wav is required (- for standard input)"));
+        return CliFail(QStringLiteral("INPUT is required (a sound file, or - for standard input)"));
     const QString name =
         inputPath == QLatin1String("-") ? QStringLiteral("standard input") : inputPath;
     const bool verbose = in.options.contains(QStringLiteral("--verbose"));
@@ -86,13 +86,13 @@ int runDecode(const QStringList &args)
     QFile file;
     if (!CliOpenInput(inputPath, file))
         return CliFail(QStringLiteral("cannot open \"%1\": %2").arg(name, file.errorString()));
-    WavReader reader(&file);
+    SoundFileReader reader(&file);
     if (!reader.open())
         return CliFail(QStringLiteral("%1: %2").arg(name, reader.errorString()));
     if (!reader.warning().isEmpty())
         CliWarn(QStringLiteral("%1: %2").arg(name, reader.warning()));
 
-    const double rate = reader.format().sampleRate;
+    const double rate = reader.sampleRate();
     const double total = reader.frameCount() >= 0 ? reader.frameCount() / rate : 0;
     MorseListener listener(in.dictionary, ParamTable::DefaultValue(prmUnknownSymbol).toUtf8(), rate,
                            decisions);
@@ -152,9 +152,9 @@ int runDecode(const QStringList &args)
 
 static CliCommand
     cmd("decode",
-        {"--dictionary FILE [--verbose] [--elements] INPUT.wav",
-         "decode the Morse heard in a WAV file",
-         "Decodes the Morse heard in a WAV file (INPUT.wav, or - for standard input, so it can "
+        {"--dictionary FILE [--verbose] [--elements] INPUT",
+         "decode the Morse heard in a sound file",
+         "Decodes the Morse heard in a sound file (INPUT, or - for standard input, so it can "
          "come from a pipe) and writes its text to standard output: words separated by one space, "
          "a line break at the end only on a terminal. A summary (pitch, speed, characters) goes to "
          "standard error. The pitch, the speed and the spacing are found and followed as they "
@@ -164,5 +164,5 @@ static CliCommand
           {"--verbose", "a line a second on standard error: pitch, level, noise and speed"},
           {"--elements", "decide each dot and dash alone, as classic decoders do (faster, and "
                          "worse in noise)"}},
-         "sox recording.flac -t wav - | keywren-cli decode --dictionary Keywren.dat -"},
+         "keywren-cli decode --dictionary Keywren.dat recording.flac"},
         runDecode);

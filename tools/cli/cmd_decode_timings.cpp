@@ -4,6 +4,7 @@
 
 #include "morse/KeyingReplay.h"
 #include "morse/MorseDictionary.h"
+#include "morse/TimingModel.h"
 #include "settings/ParamTable.h"
 
 #include <QFile>
@@ -138,7 +139,7 @@ int decodeTimings(const QStringList &args)
         const SpeedTracker *tracker = replay.protocol().tracker();
         // Without tracking, lengths are in ms and the mean dot sets the speed.
         const int wpm = tracker         ? tracker->wpm()
-                        : f.meanDot > 0 ? static_cast<int>(std::lround(1200 / f.meanDot))
+                        : f.meanDot > 0 ? static_cast<int>(std::lround(WpmOfUnit(f.meanDot)))
                                         : 0;
         std::fputs(FistStatistics::describe(f, wpm).toUtf8().constData(), stderr);
     }

@@ -74,7 +74,8 @@ int render(const QStringList &args)
         if (wpm > 0) {
             const MorseTimings t = StandardTimings(wpm, overall);
             values[prmTimeMode] = QStringLiteral("1");
-            const qint64 lengths[] = {t.dot, t.dash, t.reject, t.charGap, t.wordGap};
+            const qint64 lengths[] = {t.DotTime, t.DashTime, t.RejectTime, t.CharGapTime,
+                                      t.WordGapTime};
             for (int row = prmDotOnTime; row <= prmWordGapOffTime; ++row)
                 values[row] = QString::number(lengths[row - prmDotOnTime]);
         }

@@ -1,9 +1,9 @@
-// Reading WAV files for decoding: every encoding the writer makes comes back as the same mono
-// samples, odd chunks are stepped over, a file cut short gives what it holds, a size left open
-// reads to the end, and what cannot be decoded is refused with a message that says what was
-// found.
-#include "listen/WavReader.h"
-#include "listen/WavWriter.h"
+// Reading sound files for decoding: every container and encoding the writer makes comes back as
+// the same mono samples, odd chunks are stepped over, a WAV file cut short gives what it holds,
+// a size left open reads to the end (from a file and from a pipe), and what cannot be decoded
+// is refused with a message that says what was found.
+#include "sound/SoundFileReader.h"
+#include "sound/SoundFileWriter.h"
 
 #include <QBuffer>
 #include <QtEndian>
@@ -13,7 +13,8 @@
 #include <cstring>
 #include <vector>
 
-Q_DECLARE_METATYPE(WavEncoding)
+Q_DECLARE_METATYPE(SoundContainer)
+Q_DECLARE_METATYPE(SampleEncoding)
 
 namespace {
 
@@ -81,7 +82,7 @@ Read readAll(const QByteArray &file, bool sequential = false)
     buffer.setData(file);
     buffer.open(QIODevice::ReadOnly);
     Pipe pipe(file);
-    WavReader reader(sequential ? static_cast<QIODevice *>(&pipe) : &buffer);
+    SoundFileReader reader(sequential ? static_cast<QIODevice *>(&pipe) : &buffer);
     Read out;
     if (!reader.open()) {
         out.error = reader.errorString();
@@ -99,11 +100,11 @@ Read readAll(const QByteArray &file, bool sequential = false)
     return out;
 }
 
-// A 16-bit mono file of `count` samples whose data chunk gives `dataSize` as its size.
+// A 16-bit mono WAV file of `count` samples whose data chunk gives `dataSize` as its size.
 QByteArray withDataSize(int count, quint32 dataSize)
 {
     QByteArray file =
-        EncodeWav(WavFormat{8000, 1, WavEncoding::Int16}, std::vector<float>(count, 0.25f));
+        riff(formatChunk(1, 1, 8000, 16) + chunk("data", QByteArray(2 * count, '\0')));
     const qsizetype data = file.indexOf("data");
     file.replace(data + 4, 4, le(dataSize, 4));
     return file;
@@ -111,13 +112,13 @@ QByteArray withDataSize(int count, quint32 dataSize)
 
 } // namespace
 
-class TestListenWav : public QObject
+class TestSoundFile : public QObject
 {
     Q_OBJECT
 private slots:
-    void encodingsRoundTrip_data();
-    void encodingsRoundTrip();
-    void stereoIsMixedDown();
+    void roundTrip_data();
+    void roundTrip();
+    void channelsAreMixedDown();
     void otherChunksAreSkipped();
     void extensibleFormatIsRead();
     void refused_data();
@@ -126,24 +127,35 @@ private slots:
     void cutShortGivesItsSamplesThenTheError();
     void sizeLeftOpenMeansToTheEnd_data();
     void sizeLeftOpenMeansToTheEnd();
+    void everyFormatFromAPipe_data();
+    void everyFormatFromAPipe();
 };
 
-void TestListenWav::encodingsRoundTrip_data()
+void TestSoundFile::roundTrip_data()
 {
-    QTest::addColumn<WavEncoding>("encoding");
+    QTest::addColumn<SoundContainer>("container");
+    QTest::addColumn<SampleEncoding>("encoding");
     QTest::addColumn<int>("rate");
-    QTest::addColumn<double>("tolerance"); // one step of the encoding
+    QTest::addColumn<double>("tolerance"); // a step of the encoding or two
 
-    QTest::newRow("8-bit unsigned, 4 kHz") << WavEncoding::UInt8 << 4000 << 1.0 / 128;
-    QTest::newRow("16-bit, 11025 Hz") << WavEncoding::Int16 << 11025 << 1.0 / 32768;
-    QTest::newRow("24-bit, 48 kHz") << WavEncoding::Int24 << 48000 << 1.0 / 8388608;
-    QTest::newRow("32-bit, 96 kHz") << WavEncoding::Int32 << 96000 << 1e-7;
-    QTest::newRow("32-bit float, 192 kHz") << WavEncoding::Float32 << 192000 << 0.0;
+    using C = SoundContainer;
+    using E = SampleEncoding;
+    QTest::newRow("WAV, 8-bit unsigned, 4 kHz") << C::Wav << E::UInt8 << 4000 << 2.0 / 128;
+    QTest::newRow("WAV, 16-bit, 11025 Hz") << C::Wav << E::Int16 << 11025 << 2.0 / 32768;
+    QTest::newRow("WAV, 24-bit, 48 kHz") << C::Wav << E::Int24 << 48000 << 2.0 / 8388608;
+    QTest::newRow("WAV, 32-bit, 96 kHz") << C::Wav << E::Int32 << 96000 << 1e-7;
+    QTest::newRow("WAV, 32-bit float, 192 kHz") << C::Wav << E::Float32 << 192000 << 0.0;
+    QTest::newRow("WAVE_FORMAT_EXTENSIBLE, 24-bit, 44.1 kHz")
+        << C::WavExtensible << E::Int24 << 44100 << 2.0 / 8388608;
+    QTest::newRow("RF64, 16-bit, 8 kHz") << C::Rf64 << E::Int16 << 8000 << 2.0 / 32768;
+    QTest::newRow("FLAC, 16-bit, 22050 Hz") << C::Flac << E::Int16 << 22050 << 2.0 / 32768;
+    QTest::newRow("FLAC, 24-bit, 48 kHz") << C::Flac << E::Int24 << 48000 << 2.0 / 8388608;
 }
 
-void TestListenWav::encodingsRoundTrip()
+void TestSoundFile::roundTrip()
 {
-    QFETCH(WavEncoding, encoding);
+    QFETCH(SoundContainer, container);
+    QFETCH(SampleEncoding, encoding);
     QFETCH(int, rate);
     QFETCH(double, tolerance);
 
@@ -151,22 +163,20 @@ void TestListenWav::encodingsRoundTrip()
     std::vector<float> samples{0.0f, 0.5f, -0.5f, 0.999f, -1.0f, 0.123456f, -0.0004f};
     for (int i = 0; i < 20; ++i)
         samples.push_back(float(0.9 * std::sin(i * 0.7)));
-    WavFormat format;
-    format.sampleRate = rate;
-    format.channels = 1;
-    format.encoding = encoding;
+    QString error;
+    const QByteArray file = EncodeSoundFile({rate, 1, container, encoding}, samples, &error);
+    QVERIFY2(!file.isEmpty(), qPrintable(error));
 
     QBuffer device;
-    device.setData(EncodeWav(format, samples));
+    device.setData(file);
     device.open(QIODevice::ReadOnly);
-    WavReader reader(&device);
+    SoundFileReader reader(&device);
     QVERIFY2(reader.open(), qPrintable(reader.errorString()));
-    QCOMPARE(reader.format().sampleRate, rate);
-    QCOMPARE(reader.format().encoding, encoding);
+    QCOMPARE(reader.sampleRate(), rate);
     QCOMPARE(reader.frameCount(), qint64(samples.size()));
     device.close();
 
-    const std::vector<float> back = readAll(EncodeWav(format, samples)).samples;
+    const std::vector<float> back = readAll(file).samples;
     QCOMPARE(back.size(), samples.size());
     for (size_t i = 0; i < samples.size(); ++i)
         QVERIFY2(std::abs(back[i] - samples[i]) <= tolerance,
@@ -176,33 +186,36 @@ void TestListenWav::encodingsRoundTrip()
                                 .arg(back[i])));
 }
 
-void TestListenWav::stereoIsMixedDown()
+void TestSoundFile::channelsAreMixedDown()
 {
-    WavFormat format{8000, 2, WavEncoding::Int16};
-    const std::vector<float> left_right{0.5f, 0.25f, -0.5f, 0.5f, 0.0f, -1.0f};
-    const std::vector<float> mono = readAll(EncodeWav(format, left_right)).samples;
-    QCOMPARE(mono.size(), size_t(3));
-    QCOMPARE(mono[0], 0.375f);
-    QCOMPARE(mono[1], 0.0f);
-    QCOMPARE(mono[2], -0.5f);
+    const std::vector<float> stereo{0.5f, 0.25f, -0.5f, 0.5f, 0.0f, -1.0f};
+    const std::vector<float> mono =
+        readAll(EncodeSoundFile({8000, 2, SoundContainer::Wav, SampleEncoding::Float32}, stereo))
+            .samples;
+    QCOMPARE(mono, (std::vector<float>{0.375f, 0.0f, -0.5f}));
+    const std::vector<float> three{0.75f, 0.0f, -0.75f, 0.5f, 0.5f, 0.5f};
+    QCOMPARE(
+        readAll(EncodeSoundFile({8000, 3, SoundContainer::Wav, SampleEncoding::Float32}, three))
+            .samples,
+        (std::vector<float>{0.0f, 0.5f}));
 }
 
-void TestListenWav::otherChunksAreSkipped()
+void TestSoundFile::otherChunksAreSkipped()
 {
     // A LIST chunk of odd length (with its pad byte) before the format, a fact chunk between
     // format and data: the samples are still the ones in the data chunk.
     const QByteArray file =
         riff(chunk("LIST", QByteArray("INFOISFT\x05\0\0\0abcd", 17)) + formatChunk(1, 1, 8000, 16) +
              chunk("fact", le(2, 4)) + chunk("data", le(16384, 2) + le(quint16(-16384), 2)));
-    const std::vector<float> samples = readAll(file).samples;
-    QCOMPARE(samples.size(), size_t(2));
-    QCOMPARE(samples[0], 0.5f);
-    QCOMPARE(samples[1], -0.5f);
+    for (const bool sequential : {false, true}) {
+        const std::vector<float> samples = readAll(file, sequential).samples;
+        QCOMPARE(samples, (std::vector<float>{0.5f, -0.5f}));
+    }
 }
 
-void TestListenWav::extensibleFormatIsRead()
+void TestSoundFile::extensibleFormatIsRead()
 {
-    // WAVE_FORMAT_EXTENSIBLE with the float sub-format: the tag is in the GUID's first bytes.
+    // WAVE_FORMAT_EXTENSIBLE with the float sub-format, as a recorder writes it.
     const QByteArray body = le(0xFFFE, 2) + le(1, 2) + le(44100, 4) + le(44100 * 4, 4) + le(4, 2) +
                             le(32, 2) + le(22, 2) + le(32, 2) + le(4, 4) + le(3, 2) +
                             QByteArray::fromHex("000000001000800000aa00389b71");
@@ -211,69 +224,52 @@ void TestListenWav::extensibleFormatIsRead()
     std::memcpy(&bits, &value, 4);
     const std::vector<float> samples =
         readAll(riff(chunk("fmt ", body) + chunk("data", le(bits, 4)))).samples;
-    QCOMPARE(samples.size(), size_t(1));
-    QCOMPARE(samples[0], -0.25f);
+    QCOMPARE(samples, std::vector<float>{-0.25f});
 }
 
-void TestListenWav::refused_data()
+void TestSoundFile::refused_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("message");
 
     const QByteArray fmt16 = formatChunk(1, 1, 8000, 16);
     QTest::newRow("empty file") << QByteArray() << "the file is empty";
-    QTest::newRow("text, not a WAV file") << QByteArray("CQ CQ DE KEYWREN\n") << "not a WAV file";
-    QTest::newRow("RIFF of another kind") << QByteArray("RIFF\4\0\0\0AVI ") << "not a WAV file";
-    QTest::newRow("cut inside the header") << riff(fmt16).left(30) << "truncated WAV file";
-    QTest::newRow("no data chunk") << riff(fmt16) << "truncated WAV file: no data chunk";
-    QTest::newRow("data before the format")
-        << riff(chunk("data", QByteArray(4, '\0'))) << "damaged WAV file";
-    QTest::newRow("ADPCM") << riff(formatChunk(2, 1, 8000, 4) + chunk("data", ""))
-                           << "Microsoft ADPCM";
-    QTest::newRow("A-law") << riff(formatChunk(6, 1, 8000, 8) + chunk("data", "")) << "A-law";
-    QTest::newRow("mu-law") << riff(formatChunk(7, 1, 8000, 8) + chunk("data", ""))
-                            << QString::fromUtf8("\u00b5-law");
-    QTest::newRow("an encoding without a name")
-        << riff(formatChunk(0x1234, 1, 8000, 8) + chunk("data", "")) << "encoding 4660";
-    QTest::newRow("RF64, the variant for files over 4 GB")
-        << QByteArray("RF64\xff\xff\xff\xffWAVEds64")
-        << "RF64, the WAV variant for files over 4 GB";
-    QTest::newRow("big-endian WAV") << QByteArray("RIFX\0\0\0\x24WAVEfmt ", 16) << "RIFX";
-    QTest::newRow("a chunk with control characters in its id, cut off")
-        << riff(fmt16 + "mt \x10" + le(100, 4) + QByteArray(10, '\0'))
-        << "a \"mt \\x10\" chunk is cut off";
-    QTest::newRow("12-bit integers")
-        << riff(formatChunk(1, 1, 8000, 12) + chunk("data", "")) << "12-bit integer";
-    QTest::newRow("64-bit float") << riff(formatChunk(3, 1, 8000, 64) + chunk("data", ""))
-                                  << "64-bit float";
-    QTest::newRow("three channels")
-        << riff(formatChunk(1, 3, 8000, 16) + chunk("data", "")) << "3 channels";
+    QTest::newRow("text, not a sound file")
+        << QByteArray("CQ CQ DE KEYWREN\n") << "not a sound file of a format that can be read";
+    QTest::newRow("RIFF of another kind")
+        << QByteArray("RIFF\4\0\0\0AVI ") << "not a sound file of a format that can be read";
+    QTest::newRow("cut inside the header") << riff(fmt16).left(30) << "cannot read the file";
+    QTest::newRow("no data chunk") << riff(fmt16) << "cannot read the file";
+    QTest::newRow("an encoding nobody reads")
+        << riff(formatChunk(0x1234, 1, 8000, 8) + chunk("data", "")) << "cannot read the file";
     QTest::newRow("rate below 4 kHz")
-        << riff(formatChunk(1, 1, 3999, 16) + chunk("data", "")) << "3999 Hz";
+        << riff(formatChunk(1, 1, 3999, 16) + chunk("data", QByteArray(2, '\0'))) << "3999 Hz";
     QTest::newRow("rate above 192 kHz")
-        << riff(formatChunk(1, 1, 192001, 16) + chunk("data", "")) << "192001 Hz";
+        << riff(formatChunk(1, 1, 192001, 16) + chunk("data", QByteArray(2, '\0'))) << "192001 Hz";
 }
 
-void TestListenWav::refused()
+void TestSoundFile::refused()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, message);
-    const Read read = readAll(file);
-    QVERIFY(read.samples.empty());
-    QVERIFY2(read.error.contains(message), qPrintable(read.error));
-    // Every byte of the message can be printed.
-    for (const QChar c : read.error)
-        QVERIFY2(c.isPrint(), qPrintable(read.error));
+    for (const bool sequential : {false, true}) {
+        const Read read = readAll(file, sequential);
+        QVERIFY(read.samples.empty());
+        QVERIFY2(read.error.contains(message), qPrintable(read.error));
+        // Every byte of the message can be printed.
+        for (const QChar c : read.error)
+            QVERIFY2(c.isPrint(), qPrintable(read.error));
+    }
 }
 
-void TestListenWav::cutShortGivesItsSamplesThenTheError_data()
+void TestSoundFile::cutShortGivesItsSamplesThenTheError_data()
 {
     QTest::addColumn<bool>("sequential");
     QTest::newRow("from a file") << false;
     QTest::newRow("from a pipe") << true;
 }
 
-void TestListenWav::cutShortGivesItsSamplesThenTheError()
+void TestSoundFile::cutShortGivesItsSamplesThenTheError()
 {
     // The header says 100 samples; 75 follow. They come out, then the shortfall is an error
     // rather than a quiet end.
@@ -282,14 +278,16 @@ void TestListenWav::cutShortGivesItsSamplesThenTheError()
     file.chop(50);
     const Read read = readAll(file, sequential);
     QCOMPARE(read.samples.size(), size_t(75));
-    QVERIFY2(read.error.contains(QStringLiteral("truncated WAV file")), qPrintable(read.error));
+    QVERIFY2(
+        read.error.contains(QStringLiteral("truncated WAV file: the data ends 25 frames early")),
+        qPrintable(read.error));
     // Whole, the same device reads to the end without complaint.
     const Read whole = readAll(withDataSize(100, 200), sequential);
     QCOMPARE(whole.samples.size(), size_t(100));
     QCOMPARE(whole.error, QString());
 }
 
-void TestListenWav::sizeLeftOpenMeansToTheEnd_data()
+void TestSoundFile::sizeLeftOpenMeansToTheEnd_data()
 {
     // Writers that cannot know the length leave 0, 0xFFFFFFFF or (sox) just under 2 GiB. On a
     // pipe that is how streams are written; in a file it means a recording that was never
@@ -308,7 +306,7 @@ void TestListenWav::sizeLeftOpenMeansToTheEnd_data()
     QTest::newRow("file, 0 and nothing after it") << 0u << false << 0 << false;
 }
 
-void TestListenWav::sizeLeftOpenMeansToTheEnd()
+void TestSoundFile::sizeLeftOpenMeansToTheEnd()
 {
     QFETCH(quint32, size);
     QFETCH(bool, sequential);
@@ -322,5 +320,46 @@ void TestListenWav::sizeLeftOpenMeansToTheEnd()
         QVERIFY2(read.warning.contains(QString::number(follows * 2)), qPrintable(read.warning));
 }
 
-QTEST_GUILESS_MAIN(TestListenWav)
-#include "tst_listen_wav.moc"
+void TestSoundFile::everyFormatFromAPipe_data()
+{
+    // A pipe cannot seek, which libsndfile's parsers do: the reader keeps what they read while
+    // opening. A long WAV file (parsers seek past its data), a FLAC file and an MP3 file.
+    QTest::addColumn<SoundContainer>("container");
+    QTest::addColumn<double>("tolerance");
+    QTest::newRow("WAV") << SoundContainer::Wav << 2.0 / 32768;
+    QTest::newRow("RF64") << SoundContainer::Rf64 << 2.0 / 32768;
+    QTest::newRow("FLAC") << SoundContainer::Flac << 2.0 / 32768;
+    QTest::newRow("Ogg Vorbis") << SoundContainer::OggVorbis << -1.0;
+    QTest::newRow("MP3") << SoundContainer::Mp3 << -1.0;
+}
+
+void TestSoundFile::everyFormatFromAPipe()
+{
+    QFETCH(SoundContainer, container);
+    QFETCH(double, tolerance); // -1: a lossy encoding, compared by length alone
+    // Ten seconds of a 600 Hz tone at 8 kHz: over a megabyte as WAV.
+    std::vector<float> samples(80000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = float(0.5 * std::sin(2 * 3.141592653589793 * 600 * double(i) / 8000));
+    QString error;
+    const QByteArray file =
+        EncodeSoundFile({8000, 1, container, SampleEncoding::Int16}, samples, &error);
+    QVERIFY2(!file.isEmpty(), qPrintable(error));
+    const Read fromFile = readAll(file);
+    const Read fromPipe = readAll(file, true);
+    QCOMPARE(fromPipe.error, QString());
+    QCOMPARE(fromPipe.samples, fromFile.samples);
+    if (tolerance < 0) {
+        // Encoders add a little silence at the start and the end.
+        QVERIFY2(fromPipe.samples.size() >= samples.size() &&
+                     fromPipe.samples.size() < samples.size() + 8000 / 4,
+                 qPrintable(QString::number(fromPipe.samples.size())));
+        return;
+    }
+    QCOMPARE(fromPipe.samples.size(), samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        QVERIFY(std::abs(fromPipe.samples[i] - samples[i]) <= tolerance);
+}
+
+QTEST_GUILESS_MAIN(TestSoundFile)
+#include "tst_sound_file.moc"
