@@ -1,6 +1,9 @@
 #include "settings/MorseTiming.h"
 
+#include "settings/ParamIds.h"
 #include "settings/ParamTable.h"
+
+#include <QStringList>
 
 MorseTimings ReadMorseTimings(ParamTable &table)
 {
@@ -15,4 +18,13 @@ MorseTimings ReadMorseTimings(ParamTable &table)
     t.ExtOnTime = ScaleByTimeMode(mode, table.GetParamInt(prmExtCommandOnTime), dot);
     t.ExtOffTime = ScaleByTimeMode(mode, table.GetParamInt(prmExtCommandOffTime), dot);
     return t;
+}
+
+void SetStandardTimingRows(QStringList &values, int wpm, int overallWpm)
+{
+    const MorseTimings t = StandardTimings(wpm, overallWpm);
+    values[prmTimeMode] = QStringLiteral("1");
+    const qint64 lengths[] = {t.DotTime, t.DashTime, t.RejectTime, t.CharGapTime, t.WordGapTime};
+    for (int row = prmDotOnTime; row <= prmWordGapOffTime; ++row)
+        values[row] = QString::number(lengths[row - prmDotOnTime]);
 }

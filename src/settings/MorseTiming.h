@@ -2,6 +2,7 @@
 
 #include "morse/TimingModel.h"
 
+#include <QStringList>
 #include <QtGlobal>
 
 // The dot time used for every calculation: a dot time of 0 or less would divide by zero in
@@ -24,3 +25,8 @@ class ParamTable;
 
 // Reads rows 10 to 17 of the parameter table and scales them by the time mode.
 MorseTimings ReadMorseTimings(ParamTable &table);
+
+// Sets the dot, dash, reject, character gap and word gap rows of `values` (a table's values in
+// row order) to standard timing at `wpm`, Farnsworth below `overallWpm`, in milliseconds, and
+// the time mode to milliseconds, so playback and rendering sound at that speed.
+void SetStandardTimingRows(QStringList &values, int wpm, int overallWpm);

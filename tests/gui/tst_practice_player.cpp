@@ -12,6 +12,10 @@
 
 namespace {
 
+// The playback tones' lengths tell them apart.
+constexpr qsizetype DotBytes = 100;
+constexpr qsizetype DashBytes = 300;
+
 // Names the images started: "." for the dot image, "-" for the dash image.
 class RecordingOutput : public AudioOutput
 {
@@ -19,7 +23,7 @@ public:
     void play(const ToneImage &image, bool) override
     {
         QMutexLocker lock(&m_mutex);
-        m_started += image == DotToneImage ? u'.' : image == DashToneImage ? u'-' : u'?';
+        m_started += image->size() == DotBytes ? u'.' : image->size() == DashBytes ? u'-' : u'?';
     }
     void stopAll() override {}
     QString started()
@@ -46,29 +50,28 @@ private slots:
 
 private:
     std::unique_ptr<RecordingOutput> m_output;
+    TMorseCodesArray m_dictionary;
+    ToneSlots m_tones;
 };
 
 void TestPracticePlayer::init()
 {
     m_output = std::make_unique<RecordingOutput>();
-    AudioOutput::setInstance(m_output.get());
-    MorseCodes.loadFromBytes("E .\nT -\nA .-\n");
-    DotToneImage = std::make_shared<const QByteArray>(100, char(127));
-    DashToneImage = std::make_shared<const QByteArray>(300, char(127));
+    m_dictionary.loadFromBytes("E .\nT -\nA .-\n");
+    m_tones.DotToneImage = std::make_shared<const QByteArray>(DotBytes, char(127));
+    m_tones.DashToneImage = std::make_shared<const QByteArray>(DashBytes, char(127));
 }
 
 void TestPracticePlayer::cleanup()
 {
-    AudioOutput::setInstance(nullptr);
     m_output.reset();
-    MorseCodes.clear();
-    DotToneImage.reset();
-    DashToneImage.reset();
+    m_dictionary.clear();
+    m_tones = {};
 }
 
 void TestPracticePlayer::playsToTheEnd()
 {
-    ThreadPracticePlayer player;
+    ThreadPracticePlayer player(*m_output, m_dictionary, m_tones);
     QSignalSpy finished(&player, &PracticePlayer::finished);
     player.play(QStringLiteral("A E T"), {60, 30});
     QVERIFY(finished.wait(5000));
@@ -79,7 +82,7 @@ void TestPracticePlayer::playsToTheEnd()
 
 void TestPracticePlayer::stopEndsAtOnce()
 {
-    ThreadPracticePlayer player;
+    ThreadPracticePlayer player(*m_output, m_dictionary, m_tones);
     QSignalSpy finished(&player, &PracticePlayer::finished);
     player.play(QStringLiteral("T T T T T T T T T T"), {5, 5}); // ten seconds and more
     QTRY_COMPARE(m_output->started(), QStringLiteral("-"));

@@ -38,11 +38,7 @@ QByteArray lessonWav(const QString &text, const TMorseCodesArray &dictionary,
                      const ExerciseSpeeds &speeds)
 {
     QStringList values = ParamTable::DefaultValues();
-    const MorseTimings t = StandardTimings(speeds.character, speeds.effective);
-    values[prmTimeMode] = QStringLiteral("1");
-    const qint64 lengths[] = {t.dot, t.dash, t.reject, t.charGap, t.wordGap};
-    for (int row = prmDotOnTime; row <= prmWordGapOffTime; ++row)
-        values[row] = QString::number(lengths[row - prmDotOnTime]);
+    SetStandardTimingRows(values, speeds.character, speeds.effective);
     ParamTable table;
     table.Refill(values);
     const ToneImageSet images = BuildToneImageSet(table);

@@ -71,14 +71,8 @@ int render(const QStringList &args)
         return CliFail(QStringLiteral("cannot read standard input"));
 
     try {
-        if (wpm > 0) {
-            const MorseTimings t = StandardTimings(wpm, overall);
-            values[prmTimeMode] = QStringLiteral("1");
-            const qint64 lengths[] = {t.DotTime, t.DashTime, t.RejectTime, t.CharGapTime,
-                                      t.WordGapTime};
-            for (int row = prmDotOnTime; row <= prmWordGapOffTime; ++row)
-                values[row] = QString::number(lengths[row - prmDotOnTime]);
-        }
+        if (wpm > 0)
+            SetStandardTimingRows(values, wpm, overall);
         ParamTable table;
         table.Refill(values);
         const ToneImageSet images = BuildToneImageSet(table);

@@ -3,6 +3,12 @@
 #include "settings/MorseTiming.h"
 #include "sound/app/TPlayTextAsMorseThread.h"
 
+ThreadPracticePlayer::ThreadPracticePlayer(AudioOutput &output, const TMorseCodesArray &dictionary,
+                                           const ToneSlots &tones, QObject *parent)
+    : PracticePlayer(parent), m_output(output), m_dictionary(dictionary), m_tones(tones)
+{
+}
+
 ThreadPracticePlayer::~ThreadPracticePlayer()
 {
     if (m_thread) {
@@ -24,13 +30,13 @@ void ThreadPracticePlayer::play(const QString &text, const ExerciseSpeeds &speed
         emit finished(false);
     }
     const MorseTimings t = StandardTimings(speeds.character, speeds.effective);
-    auto *thread = new TPlayTextAsMorseThread(this);
+    auto *thread = new TPlayTextAsMorseThread(m_output, m_dictionary, m_tones, this);
     thread->PlayText = text.toUtf8();
-    thread->DotLength = t.dot;
-    thread->DashLength = t.dash;
-    thread->ElementGap = t.reject;
-    thread->CharGap = t.charGap;
-    thread->WordGap = t.wordGap;
+    thread->DotLength = t.DotTime;
+    thread->DashLength = t.DashTime;
+    thread->ElementGap = t.RejectTime;
+    thread->CharGap = t.CharGapTime;
+    thread->WordGap = t.WordGapTime;
     m_stopped = false;
     m_thread = thread;
     connect(thread, &QThread::finished, this, [this, thread] {
