@@ -22,38 +22,55 @@ QStringList loadList(const QString &resource)
     return lines;
 }
 
+// One kind of built-in list in the three languages, ":/lang/<Language><suffix>.lng".
+class BuiltinLists
+{
+public:
+    explicit BuiltinLists(const QString &suffix)
+        : m_english(load(u"English", suffix)), m_french(load(u"French", suffix)),
+          m_russian(load(u"Russian", suffix))
+    {
+    }
+    const QStringList &of(BuiltinLanguage language) const
+    {
+        switch (language) {
+        case BuiltinLanguage::French:
+            return m_french;
+        case BuiltinLanguage::Russian:
+            return m_russian;
+        case BuiltinLanguage::English:
+            break;
+        }
+        return m_english;
+    }
+
+private:
+    static QStringList load(QStringView language, const QString &suffix)
+    {
+        return loadList(QStringLiteral(":/lang/%1%2.lng").arg(language, suffix));
+    }
+
+    QStringList m_english, m_french, m_russian;
+};
+
 } // namespace
 
 const QStringList &BuiltinLanguageList(BuiltinLanguage language)
 {
-    static const QStringList english = loadList(QStringLiteral(":/lang/English.lng"));
-    static const QStringList french = loadList(QStringLiteral(":/lang/French.lng"));
-    static const QStringList russian = loadList(QStringLiteral(":/lang/Russian.lng"));
-    switch (language) {
-    case BuiltinLanguage::French:
-        return french;
-    case BuiltinLanguage::Russian:
-        return russian;
-    case BuiltinLanguage::English:
-        break;
-    }
-    return english;
+    static const BuiltinLists lists{QString()};
+    return lists.of(language);
 }
 
 const QStringList &BuiltinFurtherTexts(BuiltinLanguage language)
 {
-    static const QStringList english = loadList(QStringLiteral(":/lang/English-further.lng"));
-    static const QStringList french = loadList(QStringLiteral(":/lang/French-further.lng"));
-    static const QStringList russian = loadList(QStringLiteral(":/lang/Russian-further.lng"));
-    switch (language) {
-    case BuiltinLanguage::French:
-        return french;
-    case BuiltinLanguage::Russian:
-        return russian;
-    case BuiltinLanguage::English:
-        break;
-    }
-    return english;
+    static const BuiltinLists lists{QStringLiteral("-further")};
+    return lists.of(language);
+}
+
+const QStringList &BuiltinPracticeTexts(BuiltinLanguage language)
+{
+    static const BuiltinLists lists{QStringLiteral("-practice")};
+    return lists.of(language);
 }
 
 int LanguageListLineCount()

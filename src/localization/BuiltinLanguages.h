@@ -17,6 +17,9 @@ const QStringList &BuiltinLanguageList(BuiltinLanguage language);
 // The further interface texts of the built-in language (see FurtherTexts.h), one a line.
 const QStringList &BuiltinFurtherTexts(BuiltinLanguage language);
 
+// The practice window's texts of the built-in language (see PracticeTexts.h), one a line.
+const QStringList &BuiltinPracticeTexts(BuiltinLanguage language);
+
 // The number of lines of the built-in lists' five sections: a language file has them all.
 int LanguageListLineCount();
 // Whether a language file of these lines is taken: exactly as many as the built-in lists, or

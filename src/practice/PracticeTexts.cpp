@@ -2,36 +2,6 @@
 
 #include "localization/LanguageList.h"
 
-#include <QFile>
-
-namespace {
-
-QStringList load(const QString &resource)
-{
-    QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("built-in practice texts %s are missing", qPrintable(resource));
-    return SplitLanguageLines(file.readAll());
-}
-
-} // namespace
-
-const QStringList &BuiltinPracticeTexts(BuiltinLanguage language)
-{
-    static const QStringList english = load(QStringLiteral(":/lang/English-practice.lng"));
-    static const QStringList french = load(QStringLiteral(":/lang/French-practice.lng"));
-    static const QStringList russian = load(QStringLiteral(":/lang/Russian-practice.lng"));
-    switch (language) {
-    case BuiltinLanguage::French:
-        return french;
-    case BuiltinLanguage::Russian:
-        return russian;
-    case BuiltinLanguage::English:
-        break;
-    }
-    return english;
-}
-
 PracticeTexts PracticeTexts::builtin(BuiltinLanguage language)
 {
     return PracticeTexts(BuiltinPracticeTexts(language));

@@ -85,6 +85,3 @@ private:
     explicit PracticeTexts(QStringList lines) : m_lines(std::move(lines)) {}
     QStringList m_lines;
 };
-
-// The practice texts of a built-in language, one a line.
-const QStringList &BuiltinPracticeTexts(BuiltinLanguage language);
