@@ -10,6 +10,13 @@ constexpr qint64 NsPerMs = 1000000;
 // About 115 days: keeps every stamp sum far from overflowing 64 bits.
 constexpr qint64 MaxThresholdMs = 10000000000LL;
 
+// A keyer's timing is exact, so its gaps end a character and a word halfway between the
+// rhythm's lengths: after 2 units of silence (between an element gap and a character gap) and
+// after 5 (between a character gap and a word gap).
+constexpr qint64 KeyerCharGapUnits = qint64(StandardRhythm.elementGap + StandardRhythm.charGap) / 2;
+constexpr qint64 KeyerWordGapUnits = qint64(StandardRhythm.charGap + StandardRhythm.wordGap) / 2;
+static_assert(KeyerCharGapUnits == 2 && KeyerWordGapUnits == 5);
+
 qint64 recurring(qint64 ns)
 {
     return std::max(ns, NsPerMs);
@@ -44,7 +51,8 @@ GapThresholds KeyingDecoder::GapThresholdsFor(const DecoderSettings &settings,
                                               const KeyingState &state)
 {
     if (settings.KeyerMode != 0)
-        return {recurring(2 * settings.unitNs()), recurring(5 * settings.unitNs())};
+        return {recurring(KeyerCharGapUnits * settings.unitNs()),
+                recurring(KeyerWordGapUnits * settings.unitNs())};
     if (settings.SpeedTracking)
         return {recurring(state.TrackedCharGap), recurring(state.TrackedWordGap)};
     return {recurring(msToNs(settings.CharGapTime)), recurring(msToNs(settings.WordGapTime))};
