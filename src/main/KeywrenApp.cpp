@@ -1,9 +1,17 @@
 #include "main/KeywrenApp.h"
 
+#include "practice/PracticeFile.h"
+
+#include <QDir>
+
 KeywrenApp::KeywrenApp(AudioOutput &audio)
     : session(params, MorseCodes, tones, audio), language(params),
+      practicePlayer(audio, MorseCodes, tones),
+      practice(practicePlayer, QDir::current().absoluteFilePath(PracticeFile::DefaultName),
+               MorseCodes),
       FormSettings(params, language, stores),
-      fMain({params, MorseCodes, tones, session, language, stores, FormSettings, fmAbout}),
+      fMain({params, MorseCodes, tones, session, language, stores, FormSettings, fmAbout,
+             practice}),
       profiles(params, stores, FormSettings,
                {[this] { fMain.ApplySettings(); }, [this] { fMain.SaveCurrentWork(); }})
 {
@@ -11,4 +19,8 @@ KeywrenApp::KeywrenApp(AudioOutput &audio)
     stores.setWindows(&fMain, &fmAbout, &FormSettings);
     profiles.serve(fMain.menu().profile, &fMain);
     profiles.serve(FormSettings.profileActions, &FormSettings);
+    language.followLanguage([this] {
+        practice.setTexts(PracticeTexts::forLanguage(language.CurrentBuiltinLanguage(),
+                                                     language.CurrentLanguageList()));
+    });
 }

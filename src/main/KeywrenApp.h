@@ -5,6 +5,8 @@
 #include "main/TfMain.h"
 #include "morse/MorseDictionary.h"
 #include "morse/app/KeyingSession.h"
+#include "practice/app/PracticeOpener.h"
+#include "practice/app/ThreadPracticePlayer.h"
 #include "settings/ParamTable.h"
 #include "settings/app/ProfileCommands.h"
 #include "settings/app/ProfileStores.h"
@@ -14,8 +16,9 @@
 class AudioOutput;
 
 // The program's objects, each made once and handed what it uses: the parameter table, the
-// dictionary, the tone slots, the keying session on the sound output, the language and the
-// profile stores; then the three windows, and the profile commands that serve both windows'
+// dictionary, the tone slots, the keying session on the sound output, the language, the
+// practice player and window (the practice file in the work folder) and the profile stores;
+// then the three windows, and the profile commands that serve both windows'
 // menus. Start-up makes one; so do the tests of the main window. GUI thread only.
 class KeywrenApp
 {
@@ -29,6 +32,8 @@ public:
     ToneSlots tones;
     KeyingSession session;
     Language language;
+    ThreadPracticePlayer practicePlayer;
+    PracticeOpener practice;
     ProfileStores stores;
     TfmAbout fmAbout;
     TFormSettings FormSettings;

@@ -1,11 +1,13 @@
 #include "main/TfMain.h"
 
 #include "dialogs/app/TfmAbout.h"
+#include "localization/FurtherTexts.h"
 #include "localization/UIStrings.h"
 #include "localization/app/Language.h"
 #include "main/CommandGuard.h"
 #include "morse/MorseDictionary.h"
 #include "morse/app/KeyingSession.h"
+#include "practice/app/PracticeOpener.h"
 #include "settings/app/ProfileStores.h"
 #include "settings/app/TFormSettings.h"
 #include "settings/app/WindowPropertyStore.h"
@@ -21,7 +23,8 @@
 TfMain::TfMain(const TfMainParts &parts, QWidget *parent)
     : QMainWindow(parent), m_params(parts.params), m_dictionary(parts.dictionary),
       m_tones(parts.tones), m_session(parts.session), m_language(parts.language),
-      m_stores(parts.stores), m_settingsWindow(parts.settingsWindow), m_aboutBox(parts.aboutBox)
+      m_stores(parts.stores), m_settingsWindow(parts.settingsWindow), m_aboutBox(parts.aboutBox),
+      m_practice(parts.practice)
 {
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("Keywren"));
@@ -123,6 +126,11 @@ void TfMain::miExitClick()
     close();
 }
 
+void TfMain::miPracticeClick()
+{
+    m_practice.open();
+}
+
 QList<CaptionTarget> TfMain::captionTargets()
 {
     using T = CaptionTarget;
@@ -169,5 +177,7 @@ void TfMain::languageApplied()
     // The Start/Stop caption tells whether the telegraph runs; the list's own line for it
     // cannot know.
     m_menu.miStart->setText(GetUIString(m_session.running() ? uiStop : uiStart));
+    // Newer than the language lists' captions, so named by the further texts.
+    m_menu.miPractice->setText(GetFurtherText(ftPractice));
     m_session.setCollectedCode(m_ui.stMorseSymbol->text());
 }

@@ -10,6 +10,7 @@
 class KeyingSession;
 class Language;
 class ParamTable;
+class PracticeOpener;
 class ProfileStores;
 class QKeyEvent;
 class TFormSettings;
@@ -28,6 +29,7 @@ struct TfMainParts
     ProfileStores &stores;
     TFormSettings &settingsWindow;
     TfmAbout &aboutBox;
+    PracticeOpener &practice;
 };
 
 // The main window: the controls seen while keying, the main menu and its handlers. It shows
@@ -83,6 +85,7 @@ private:
     void miShowSettingsFormClick();
     void miClearClick();
     void miExitClick();
+    void miPracticeClick();
     void createMenu(); // TfMainMenu.cpp
 
     // Keying (TfMainKeying.cpp).
@@ -128,6 +131,7 @@ private:
     ProfileStores &m_stores;
     TFormSettings &m_settingsWindow;
     TfmAbout &m_aboutBox;
+    PracticeOpener &m_practice;
     TfMainControls m_ui;
     TfMainMenu m_menu;
 

@@ -1,6 +1,7 @@
 // The main menu: its entries in display order, their shortcuts and the handler each runs.
 #include "main/TfMain.h"
 
+#include "localization/FurtherTexts.h"
 #include "main/CommandGuard.h"
 
 #include <QAction>
@@ -58,6 +59,8 @@ void TfMain::createMenu()
     m.miConvertMorseToText =
         item(m.miExtra, "miConvertMorseToText", QStringLiteral("Convert Morse to Text"),
              &TfMain::miConvertMorseToTextClick);
+    m.miPractice =
+        item(root, "miPractice", GetFurtherText(ftPractice), &TfMain::miPracticeClick);
     m.miBreak2 = separator(root, "miBreak2");
     m.miSettings = submenu(root, "miSettings", QStringLiteral("Settings"));
     m.miShowSettingsForm =

@@ -19,6 +19,7 @@ struct TfMainMenu
     QAction *miPlayMorseAsMorse = nullptr;
     QAction *miConvertTextToMorse = nullptr;
     QAction *miConvertMorseToText = nullptr;
+    QAction *miPractice = nullptr; // not among the captions a language list sets
     QAction *miBreak2 = nullptr;
     QMenu *miSettings = nullptr;
     QAction *miShowSettingsForm = nullptr;

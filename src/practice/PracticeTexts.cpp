@@ -12,6 +12,12 @@ PracticeTexts PracticeTexts::fromLanguageList(const QStringList &list)
     return PracticeTexts(GetLanguageSection(list, PracticeTextsSection));
 }
 
+PracticeTexts PracticeTexts::forLanguage(std::optional<BuiltinLanguage> builtin,
+                                         const QStringList &list)
+{
+    return builtin ? PracticeTexts::builtin(*builtin) : fromLanguageList(list);
+}
+
 QString PracticeTexts::text(int id) const
 {
     if (id < 1 || id > PracticeTextCount)

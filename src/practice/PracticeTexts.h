@@ -3,6 +3,7 @@
 #include "localization/BuiltinLanguages.h"
 
 #include <QStringList>
+#include <optional>
 
 // The interface texts of the practice window and its fist picture. Each built-in language
 // comes with them; a language file may carry them in a seventh section, after the further
@@ -78,6 +79,10 @@ public:
     static PracticeTexts builtin(BuiltinLanguage language);
     // The practice section of a language file's lines.
     static PracticeTexts fromLanguageList(const QStringList &list);
+    // The texts of the language in force: a built-in language's own, else those of the
+    // language file's `list`.
+    static PracticeTexts forLanguage(std::optional<BuiltinLanguage> builtin,
+                                     const QStringList &list);
 
     QString text(int id) const;
 

@@ -292,10 +292,10 @@ void TestLanguage::furtherTexts_data()
     QTest::newRow("file of five sections: English") << QString() << french() << englishTexts;
     QTest::newRow("sixth section, its empty line English")
         << QString() << (french() + QStringList{QStringLiteral("Pas de son"), QString(), Separator})
-        << QStringList{QStringLiteral("Pas de son"), englishTexts[1]};
+        << QStringList{QStringLiteral("Pas de son"), englishTexts[1], englishTexts[2]};
     QTest::newRow("sixth section of one line")
         << QString() << (french() + QStringList{QStringLiteral("Silence"), Separator})
-        << QStringList{QStringLiteral("Silence"), englishTexts[1]};
+        << QStringList{QStringLiteral("Silence"), englishTexts[1], englishTexts[2]};
 }
 
 void TestLanguage::furtherTexts()

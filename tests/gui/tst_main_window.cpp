@@ -117,6 +117,7 @@ void TestMainWindow::menuTree()
         {"-", {}, true},
         {"Start", Qt::Key_F2, true},
         {"Extra", {}, true},
+        {"Practice", {}, true},
         {"-", {}, true},
         {"Settings", {}, true},
         {"Localization", {}, true},

@@ -22,6 +22,11 @@
 
 Language::Language(ParamTable &params) : m_params(params) {}
 
+void Language::followLanguage(std::function<void()> applied)
+{
+    m_followers.push_back(std::move(applied));
+}
+
 void Language::offerCaptions(CaptionSection section, QWidget *window)
 {
     (section == MainWindowCaptions ? m_mainWindow : m_settingsWindow) = window;
@@ -55,6 +60,11 @@ QString Language::LanguageDumpPath()
 
 void Language::ApplyLanguage(const QStringList &list)
 {
+    apply(list, GetLanguageSection(list, 6));
+}
+
+void Language::apply(const QStringList &list, const QStringList &furtherTexts)
+{
     // The caption walks let events run, so a window may go away in the middle.
     const QPointer<QWidget> main = window(MainWindowCaptions);
     const QPointer<QWidget> settings = window(SettingsWindowCaptions);
@@ -70,11 +80,14 @@ void Language::ApplyLanguage(const QStringList &list)
     const QStringList texts = GetLanguageSection(list, 1);
     if (!texts.isEmpty())
         UIStrings::instance().setLines(texts);
-    FurtherTexts::instance().setLines(GetLanguageSection(list, 6));
+    // Before the windows set what they show: some of it comes from the further texts.
+    FurtherTexts::instance().setLines(furtherTexts);
 
     for (QWidget *w : {main.data(), settings.data()})
         if (auto *captioned = dynamic_cast<CaptionedWindow *>(w))
             captioned->languageApplied();
+    for (const auto &follower : m_followers)
+        follower();
 }
 
 void Language::SetLanguage(const QString &name)
@@ -96,8 +109,8 @@ void Language::SetLanguage(const QString &name)
     // current list.
     const QStringList &chosen = BuiltinLanguageList(language);
     m_localization = chosen;
-    ApplyLanguage(chosen);
-    FurtherTexts::instance().setLines(BuiltinFurtherTexts(language));
+    m_builtin = language;
+    apply(chosen, BuiltinFurtherTexts(language));
     m_params.SetParam(prmLanguageFile, outcome);
 }
 
@@ -116,6 +129,7 @@ void Language::LoadLanguageFile(const QString &path)
     if (!IsAcceptedLanguageFile(lines))
         return;
     m_localization = lines;
+    m_builtin.reset();
     ApplyLanguage(lines);
     m_params.SetParam(prmLanguageFile, path);
 }

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "localization/BuiltinLanguages.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
 
 class ParamTable;
 class QWidget;
@@ -23,6 +28,9 @@ public:
     };
 
     explicit Language(ParamTable &params);
+
+    // `applied` runs whenever a language has been applied, once its texts are all in force.
+    void followLanguage(std::function<void()> applied);
 
     // A window (a CaptionedWindow) takes its captions from `section` of every list applied.
     void offerCaptions(CaptionSection section, QWidget *window);
@@ -52,13 +60,19 @@ public:
     // The current language list ("mLocalization"): the list or file applied last, or the last
     // dump; empty until the first language is applied.
     const QStringList &CurrentLanguageList() const { return m_localization; }
+    // The built-in language applied last; none once a language file has been applied.
+    std::optional<BuiltinLanguage> CurrentBuiltinLanguage() const { return m_builtin; }
 
 private:
     QStringList buildDumpLines();
     QWidget *window(CaptionSection section) const;
+    // ApplyLanguage with the further texts given apart (a built-in list has none of its own).
+    void apply(const QStringList &list, const QStringList &furtherTexts);
 
     ParamTable &m_params;
     QPointer<QWidget> m_mainWindow;
     QPointer<QWidget> m_settingsWindow;
     QStringList m_localization;
+    std::optional<BuiltinLanguage> m_builtin;
+    std::vector<std::function<void()>> m_followers;
 };

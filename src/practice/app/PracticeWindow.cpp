@@ -266,6 +266,12 @@ void PracticeWindow::play()
     });
 }
 
+void PracticeWindow::hideEvent(QHideEvent *event)
+{
+    stop();
+    QWidget::hideEvent(event);
+}
+
 void PracticeWindow::stop()
 {
     if (m_playing)

@@ -33,6 +33,10 @@ public:
 
     const PracticeData &data() const { return m_data; }
 
+protected:
+    // Closing the window stops its playback.
+    void hideEvent(QHideEvent *event) override;
+
 private:
     // The exercise under way: what was sent, in which lesson, and whether it was heard whole.
     struct Exercise
