@@ -6,12 +6,11 @@
 
 KeywrenApp::KeywrenApp(AudioOutput &audio)
     : session(params, MorseCodes, tones, audio), language(params),
-      practicePlayer(audio, MorseCodes, tones),
-      practice(practicePlayer, QDir::current().absoluteFilePath(PracticeFile::DefaultName),
+      practicePlayer(audio, MorseCodes, tones), sending(params, MorseCodes, tones, audio),
+      practice(practicePlayer, sending, QDir::current().absoluteFilePath(PracticeFile::DefaultName),
                MorseCodes),
-      FormSettings(params, language, stores),
-      fMain({params, MorseCodes, tones, session, language, stores, FormSettings, fmAbout,
-             practice}),
+      FormSettings(params, language, stores), fMain({params, MorseCodes, tones, session, language,
+                                                     stores, FormSettings, fmAbout, practice}),
       profiles(params, stores, FormSettings,
                {[this] { fMain.ApplySettings(); }, [this] { fMain.SaveCurrentWork(); }})
 {

@@ -6,6 +6,7 @@
 #include "morse/MorseDictionary.h"
 #include "morse/app/KeyingSession.h"
 #include "practice/app/PracticeOpener.h"
+#include "practice/app/SendingSession.h"
 #include "practice/app/ThreadPracticePlayer.h"
 #include "settings/ParamTable.h"
 #include "settings/app/ProfileCommands.h"
@@ -17,9 +18,10 @@ class AudioOutput;
 
 // The program's objects, each made once and handed what it uses: the parameter table, the
 // dictionary, the tone slots, the keying session on the sound output, the language, the
-// practice player and window (the practice file in the work folder) and the profile stores;
-// then the three windows, and the profile commands that serve both windows'
-// menus. Start-up makes one; so do the tests of the main window. GUI thread only.
+// practice player, the sending exercise's own keying session and the practice window (the practice
+// file in the work folder) and the profile stores; then the three windows, and the profile commands
+// that serve both windows' menus. Start-up makes one; so do the tests of the main window. GUI
+// thread only.
 class KeywrenApp
 {
 public:
@@ -33,6 +35,7 @@ public:
     KeyingSession session;
     Language language;
     ThreadPracticePlayer practicePlayer;
+    SendingSession sending;
     PracticeOpener practice;
     ProfileStores stores;
     TfmAbout fmAbout;

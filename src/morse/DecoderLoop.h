@@ -68,6 +68,9 @@ public:
     KeyingSnapshot snapshot() const;
 
     const DecoderSettings &settings() const { return m_engine.settings(); }
+    // Before start() or after run() has returned: what the keying protocol kept of the marks
+    // and gaps keyed.
+    const QList<KeyedLength> &keyedLengths() const { return m_engine.protocol().keyedLengths(); }
 
 private:
     qint64 now() const;

@@ -31,6 +31,7 @@ void KeyingProtocol::start(qint64 now, const DecoderSettings &settings)
     if (settings.SpeedTracking)
         m_tracker.emplace(settings.StartWpm);
     m_fist.clear();
+    m_keyed.clear();
     m_marks.clear();
     m_endedSilences.clear();
     m_knownStamp.reset(); // the overload codes may have changed
@@ -236,8 +237,10 @@ void KeyingProtocol::learn(const QStringList &codes)
         publish();
     }
     const double unit = unitMs();
-    for (const SpeedTracker::Length &l : lengths)
+    for (const SpeedTracker::Length &l : lengths) {
         m_fist.add(l.kind, l.ms / unit);
+        keep(l.kind == SpeedTracker::Dot || l.kind == SpeedTracker::Dash, l.ms);
+    }
 }
 
 void KeyingProtocol::noteSpacing(qint64 gap)
@@ -251,6 +254,15 @@ void KeyingProtocol::noteSpacing(qint64 gap)
         m_tracker->learnSpacing(ms);
         publish();
     }
+    keep(false, ms);
+}
+
+void KeyingProtocol::keep(bool mark, double ms)
+{
+    if (m_keyed.size() == KeptKeyedLengths)
+        m_keyed.removeFirst();
+    // Without tracking, the unit of the set speed: the keyer's, which times the marks.
+    m_keyed.append({mark, ms, m_tracker ? m_tracker->model().unit : toMs(m_settings.unitNs())});
 }
 
 void KeyingProtocol::lengths(QList<double> &marks, QList<double> &gaps) const

@@ -3,6 +3,7 @@
 #include "morse/CharacterFit.h"
 #include "morse/DecoderSettings.h"
 #include "morse/FistStatistics.h"
+#include "morse/KeyedLength.h"
 #include "morse/KeyingState.h"
 #include "morse/SpeedTracker.h"
 
@@ -80,6 +81,11 @@ public:
     QString speedText() const;
     // The sender's fist since Start.
     FistStatistics::Figures fistFigures() const { return m_fist.figures(); }
+    // Every mark and gap since Start, in keying order, as each character and the spacing
+    // before it were decided (the newest KeptKeyedLengths of them), with the tracked unit, or
+    // without tracking the unit of the set speed (the keyer's).
+    const QList<KeyedLength> &keyedLengths() const { return m_keyed; }
+    static constexpr qsizetype KeptKeyedLengths = 100000;
 
 private:
     struct Mark
@@ -93,6 +99,7 @@ private:
     void noteSpacing(qint64 gap);
     void learn(const QStringList &codes);
     void publish();
+    void keep(bool mark, double ms);
     // The lengths (ms) of the current character's marks and of the gaps between them.
     void lengths(QList<double> &marks, QList<double> &gaps) const;
     double unitMs() const;
@@ -103,6 +110,7 @@ private:
     DecoderSettings m_settings;
     std::optional<SpeedTracker> m_tracker;
     FistStatistics m_fist;
+    QList<KeyedLength> m_keyed;
     QString m_collected;
     QList<Mark> m_marks;                 // the marks of m_collected, while they match it
     CodeSet m_known;                     // knownCodes(), for the dictionary of that stamp

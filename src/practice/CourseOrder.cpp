@@ -92,10 +92,10 @@ QChar CourseOrder::newestCharacter(int lesson) const
     return characters.isEmpty() ? QChar() : characters.back();
 }
 
-QString CourseOrder::missingFrom(const TMorseCodesArray &dictionary) const
+QString CourseOrder::missingFrom(const TMorseCodesArray &dictionary, int lesson) const
 {
     QString missing;
-    for (const QChar c : m_characters)
+    for (const QChar c : lesson > 0 ? lessonCharacters(lesson) : m_characters)
         if (!inDictionary(c, dictionary))
             missing += c;
     return missing;

@@ -40,8 +40,9 @@ public:
     QChar newestCharacter(int lesson) const;
 
     // The characters of the order that the dictionary lacks, in course order: a built-in
-    // order on a dictionary of the learner's own may not be playable whole.
-    QString missingFrom(const TMorseCodesArray &dictionary) const;
+    // order on a dictionary of the learner's own may not be playable whole. With `lesson`,
+    // only that lesson's characters count.
+    QString missingFrom(const TMorseCodesArray &dictionary, int lesson = 0) const;
 
 private:
     CourseOrder(QString name, QString characters);

@@ -1,5 +1,20 @@
 #include "practice/ExerciseRecord.h"
 
+ExerciseRecord ExerciseRecord::of(const PracticeSettings &settings, const CourseOrder &order,
+                                  const PracticeScore &score, bool complete, const QDateTime &when)
+{
+    ExerciseRecord record;
+    record.when = when;
+    record.kind = settings.kind;
+    record.order = order.name();
+    record.lesson = settings.lesson;
+    record.characters = order.lessonCharacters(settings.lesson);
+    record.speeds = settings.speeds;
+    record.complete = complete;
+    record.takeScore(score);
+    return record;
+}
+
 void ExerciseRecord::takeScore(const PracticeScore &score)
 {
     length = score.length();

@@ -24,6 +24,10 @@ struct ExerciseRecord
     // Sending: the figures of the learner's fist, as the sending exercise describes them.
     QJsonObject fist;
 
+    // The record of an exercise of `settings` (its kind, lesson and speeds) in `order`, scored
+    // `score`, made `when`.
+    static ExerciseRecord of(const PracticeSettings &settings, const CourseOrder &order,
+                             const PracticeScore &score, bool complete, const QDateTime &when);
     // Takes the length, the counts and the confusions of `score`.
     void takeScore(const PracticeScore &score);
     qint64 errors() const;

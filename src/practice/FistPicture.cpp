@@ -147,3 +147,21 @@ FistPicture DrawFistPicture(const QList<KeyedLength> &lengths)
     set(FistClass::WordGap, between(gaps, picture.wordGapBoundary, Inf));
     return picture;
 }
+
+QJsonObject FistFigures(const FistPicture &picture)
+{
+    static const char *const names[FistClassCount] = {"dots", "dashes", "elementGaps",
+                                                      "characterGaps", "wordGaps"};
+    // Two decimals say all a hand's lengths can tell.
+    const auto rounded = [](double v) { return std::round(v * 100) / 100; };
+    QJsonObject figures;
+    for (int c = 0; c < FistClassCount; ++c) {
+        const FistCluster &cluster = picture.clusters[size_t(c)];
+        figures.insert(QLatin1String(names[c]),
+                       QJsonObject{{QStringLiteral("count"), int(cluster.units.size())},
+                                   {QStringLiteral("median"), rounded(cluster.median)},
+                                   {QStringLiteral("spread"), rounded(cluster.spread)}});
+    }
+    figures.insert(QStringLiteral("pauses"), picture.pauses);
+    return figures;
+}

@@ -1,16 +1,10 @@
 #pragma once
 
+#include "morse/KeyedLength.h"
+
+#include <QJsonObject>
 #include <QList>
 #include <array>
-
-// One mark (key down) or gap (key up) of a sending exercise, as keyed, with the unit of the
-// speed the decoder tracked at that moment.
-struct KeyedLength
-{
-    bool mark = true;
-    double ms = 0;
-    double unitMs = 0;
-};
 
 enum class FistClass
 {
@@ -63,3 +57,8 @@ struct FistPicture
 inline constexpr double FistPauseUnits = 20;
 
 FistPicture DrawFistPicture(const QList<KeyedLength> &lengths);
+
+// The figures of a picture as an exercise record keeps them: per class ("dots", "dashes",
+// "elementGaps", "characterGaps", "wordGaps") the count, median and spread of the lengths in
+// units, and the number of pauses left out.
+QJsonObject FistFigures(const FistPicture &picture);

@@ -64,7 +64,18 @@ enum PracticeTextId : int
     ptFistWordGapsLong,
     ptFistUneven, // %1 a class's name
     ptFistCloseToIdeal,
-    PracticeTextCount = ptFistCloseToIdeal,
+    // The sending exercise.
+    ptExercise,
+    ptCopyExercise,
+    ptSendExercise,
+    ptOwnLine,
+    ptStartSending,
+    ptKeyThisText,
+    ptTextRow,      // the error row of the text shown
+    ptKeyedRow,     // the error row of what was keyed
+    ptDecodedSoFar, // %1 the text decoded so far
+    ptNothingKeyed,
+    PracticeTextCount = ptNothingKeyed,
 };
 
 // The section of a language file that holds the practice texts.

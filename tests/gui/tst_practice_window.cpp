@@ -4,13 +4,22 @@
 // practice file, the next lesson offered at 90 %, Esc stopping the playback, and a broken
 // practice file kept aside. KEYWREN_SCREENSHOTS=DIR keeps a picture of the window there.
 #include "morse/MorseDictionary.h"
+#include "platform/AudioOutput.h"
+#include "practice/FistPicture.h"
 #include "practice/PracticeFile.h"
 #include "practice/app/AccuracyChart.h"
+#include "practice/app/FistPictureView.h"
 #include "practice/app/PracticePlayer.h"
 #include "practice/app/PracticeWindow.h"
+#include "practice/app/SendingSession.h"
+#include "settings/ParamTable.h"
+#include "sound/app/ToneSlots.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -46,6 +55,14 @@ public:
     int stops = 0;
 };
 
+// The sending exercise's side tone goes nowhere.
+class SilentOutput : public AudioOutput
+{
+public:
+    void play(const ToneImage &, bool) override {}
+    void stopAll() override {}
+};
+
 template <typename T> T *child(QWidget &window, const char *name)
 {
     T *w = window.findChild<T *>(QLatin1String(name));
@@ -78,6 +95,7 @@ private slots:
     void brokenFileKeptAside();
     void lessonWithoutCodesIsNotPlayed();
     void textsOfTheLanguage();
+    void sendingExerciseScoredWithThePictureOfTheFist();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("Practice.json")); }
@@ -88,6 +106,10 @@ private:
     QTemporaryDir *m_dir = nullptr;
     TMorseCodesArray m_dictionary;
     FakePlayer m_player;
+    ParamTable m_params;
+    ToneSlots m_tones;
+    SilentOutput m_audio;
+    std::unique_ptr<SendingSession> m_sending;
 };
 
 void TestPracticeWindow::init()
@@ -99,10 +121,12 @@ void TestPracticeWindow::init()
     m_player.played.clear();
     m_player.stops = 0;
     m_player.playing = false;
+    m_sending = std::make_unique<SendingSession>(m_params, m_dictionary, m_tones, m_audio);
 }
 
 void TestPracticeWindow::cleanup()
 {
+    m_sending.reset();
     delete m_dir;
 }
 
@@ -126,7 +150,7 @@ QString TestPracticeWindow::playAndType(PracticeWindow &window,
 
 void TestPracticeWindow::copyExerciseScoredAndStored()
 {
-    PracticeWindow window(m_player, path(), m_dictionary, PracticeTexts());
+    PracticeWindow window(m_player, *m_sending, path(), m_dictionary, PracticeTexts());
     window.resize(640, 720);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -193,7 +217,7 @@ void TestPracticeWindow::nextLessonAtNinetyPercent()
     QFETCH(int, wrong);
     QFETCH(bool, complete);
     QFETCH(bool, offered);
-    PracticeWindow window(m_player, path(), m_dictionary, PracticeTexts());
+    PracticeWindow window(m_player, *m_sending, path(), m_dictionary, PracticeTexts());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     child<QSpinBox>(window, "lesson")->setValue(2);
@@ -221,7 +245,7 @@ void TestPracticeWindow::nextLessonAtNinetyPercent()
 
 void TestPracticeWindow::escapeStopsThePlayback()
 {
-    PracticeWindow window(m_player, path(), m_dictionary, PracticeTexts());
+    PracticeWindow window(m_player, *m_sending, path(), m_dictionary, PracticeTexts());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::mouseClick(child<QPushButton>(window, "play"), Qt::LeftButton);
@@ -251,7 +275,7 @@ void TestPracticeWindow::settingsComeFromThePracticeFile()
     data.settings.count = 7;
     data.settings.speeds = {18, 8};
     PracticeFile(path()).save(data);
-    PracticeWindow window(m_player, path(), m_dictionary, PracticeTexts());
+    PracticeWindow window(m_player, *m_sending, path(), m_dictionary, PracticeTexts());
     QCOMPARE(child<QComboBox>(window, "order")->currentData().toString(),
              CourseOrder::EnglishFrequency);
     QCOMPARE(child<QSpinBox>(window, "lesson")->value(), 4);
@@ -270,7 +294,7 @@ void TestPracticeWindow::brokenFileKeptAside()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("{ not json");
     }
-    PracticeWindow window(m_player, path(), m_dictionary, PracticeTexts());
+    PracticeWindow window(m_player, *m_sending, path(), m_dictionary, PracticeTexts());
     const QString status = child<QLabel>(window, "status")->text();
     QVERIFY2(status.startsWith(QStringLiteral("The practice file could not be read")),
              qPrintable(status));
@@ -286,7 +310,7 @@ void TestPracticeWindow::lessonWithoutCodesIsNotPlayed()
     // The learner's own dictionary lacks R: lesson 2 (K M R) would be scored for characters
     // that were never sent.
     m_dictionary.loadFromBytes("K -.-\nM --\nS ...\n");
-    PracticeWindow window(m_player, path(), m_dictionary, PracticeTexts());
+    PracticeWindow window(m_player, *m_sending, path(), m_dictionary, PracticeTexts());
     auto *lesson = child<QSpinBox>(window, "lesson");
     auto *play = child<QPushButton>(window, "play");
     QVERIFY(play->isEnabled());
@@ -302,11 +326,85 @@ void TestPracticeWindow::lessonWithoutCodesIsNotPlayed()
 
 void TestPracticeWindow::textsOfTheLanguage()
 {
-    PracticeWindow window(m_player, path(), m_dictionary,
+    PracticeWindow window(m_player, *m_sending, path(), m_dictionary,
                           PracticeTexts::builtin(BuiltinLanguage::French));
     QCOMPARE(window.windowTitle(), QStringLiteral("Entraînement"));
     QCOMPARE(child<QPushButton>(window, "play")->text(), QStringLiteral("Jouer"));
     QCOMPARE(child<QLabel>(window, "characters")->text(), QStringLiteral("Caractères : KM"));
+}
+
+// "PARIS" keyed on the pad with the telegraph key (Enter) at 12 WPM by an uneven hand: dashes
+// 2.6 dots long, character gaps of 2.5 units. The learner is read at their own speed, the
+// score is right, the picture shows the short dashes and the findings say so.
+void TestPracticeWindow::sendingExerciseScoredWithThePictureOfTheFist()
+{
+    PracticeWindow window(m_player, *m_sending, path(), m_dictionary, PracticeTexts());
+    window.resize(900, 760);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    child<QComboBox>(window, "kind")->setCurrentIndex(1);
+    QVERIFY(!child<QPlainTextEdit>(window, "typed")->isVisible());
+    auto *pad = child<QWidget>(window, "sendingPad");
+    QVERIFY(pad->isVisible());
+    child<QSpinBox>(window, "characterSpeed")->setValue(18); // the hand keys slower
+    child<QLineEdit>(window, "ownLine")->setText(QStringLiteral("paris"));
+    QTest::mouseClick(child<QPushButton>(window, "play"), Qt::LeftButton);
+    QCOMPARE(child<QLabel>(window, "textToKey")->text(), QStringLiteral("PARIS"));
+    QVERIFY(pad->hasFocus());
+    auto *score = child<QPushButton>(window, "score");
+    QVERIFY(score->isEnabled()); // the learner says when they are done
+
+    // Key down positive, key up negative (ms), kept to a schedule so late wake-ups do not add
+    // up.
+    const QList<int> hand = {100, -100, 260, -100, 260, -100, 100, -250, // P
+                             100, -100, 260, -250,                       // A
+                             100, -100, 260, -100, 100, -250,            // R
+                             100, -100, 100, -250,                       // I
+                             100, -100, 100, -100, 100, -800};           // S
+    QElapsedTimer clock;
+    clock.start();
+    qint64 due = 0;
+    for (const int length : hand) {
+        if (length > 0)
+            QTest::keyPress(pad, Qt::Key_Return);
+        else
+            QTest::keyRelease(pad, Qt::Key_Return);
+        due += std::abs(length);
+        while (clock.elapsed() < due)
+            QTest::qWait(int(std::min<qint64>(5, due - clock.elapsed())));
+    }
+    // The word ended with the last pause.
+    QTRY_COMPARE(child<QLabel>(window, "decoded")->text(), QStringLiteral("Decoded: PARIS "));
+    QTest::mouseClick(score, Qt::LeftButton);
+
+    QCOMPARE(child<QLabel>(window, "accuracy")->text(), QStringLiteral("Accuracy: 100.0 %"));
+    const FistPicture &picture = child<FistPictureView>(window, "fist")->picture();
+    QCOMPARE(picture.cluster(FistClass::Dot).units.size(), 10);
+    QCOMPARE(picture.cluster(FistClass::Dash).units.size(), 4);
+    QCOMPARE(picture.cluster(FistClass::CharacterGap).units.size(), 4);
+    const double ratio =
+        picture.cluster(FistClass::Dash).median / picture.cluster(FistClass::Dot).median;
+    QVERIFY2(ratio > 2.2 && ratio < 2.9, qPrintable(QString::number(ratio)));
+    QVERIFY2(
+        child<QLabel>(window, "findings")->text().startsWith(QStringLiteral("Your dashes are 2.")),
+        qPrintable(child<QLabel>(window, "findings")->text()));
+    if (const QByteArray dir = qgetenv("KEYWREN_SCREENSHOTS"); !dir.isEmpty())
+        window.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/practice-send.png"));
+
+    const PracticeData stored = PracticeFile(path()).load().data;
+    QCOMPARE(stored.exercises.size(), 1);
+    const ExerciseRecord &r = stored.exercises.first();
+    QCOMPARE(r.kind, ExerciseKind::Send);
+    QCOMPARE(r.errors(), 0);
+    QCOMPARE(r.fist[u"dashes"].toObject()[u"count"].toInt(), 4);
+    QCOMPARE(stored.settings.kind, ExerciseKind::Send);
+
+    // Started and scored without a key pressed: nothing to score, nothing stored.
+    QTest::mouseClick(child<QPushButton>(window, "play"), Qt::LeftButton);
+    QTest::mouseClick(score, Qt::LeftButton);
+    QCOMPARE(child<QLabel>(window, "status")->text(),
+             QStringLiteral("Nothing was keyed: start again and key the text shown."));
+    QCOMPARE(PracticeFile(path()).load().data.exercises.size(), 1);
 }
 
 QTEST_MAIN(TestPracticeWindow)

@@ -158,6 +158,9 @@ void TestPracticeOrders::charactersTheDictionaryLacks()
     const QString missing = koch->missingFrom(letters);
     QCOMPARE(missing.size(), 37);
     QVERIFY(missing.startsWith(QStringLiteral("SUAPTLOWI.")));
+    // A lesson is playable when its own characters are: lesson 2 (KMR) is, lesson 4 lacks U.
+    QCOMPARE(koch->missingFrom(letters, 2), QString());
+    QCOMPARE(koch->missingFrom(letters, 4), QStringLiteral("SU"));
 }
 
 void TestPracticeOrders::settingsChooseTheOrder_data()

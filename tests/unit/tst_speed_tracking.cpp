@@ -102,6 +102,7 @@ private slots:
     void wholeCharacterDecision_data();
     void wholeCharacterDecision();
     void fistFigures();
+    void keptLengthsAreTheKeyedOnes();
     void scaleFitFindsTheCheapestCandidate_data();
     void scaleFitFindsTheCheapestCandidate();
 };
@@ -368,6 +369,46 @@ void TestSpeedTracking::fistFigures()
         FistStatistics::symbols(f),
         QStringLiteral("-/. 3.00   . ±20%   - ±42%   .\u2423. ±14%   .\u2423\u2423\u2423. ±71%"));
     QVERIFY(FistStatistics::describe(f, 20).contains(QStringLiteral("dash/dot ratio: 3.00")));
+}
+
+// The fist picture of a sending exercise is drawn from what the protocol keeps: every mark and
+// gap as keyed, in order, each with the unit tracked when it was decided. Only the silence
+// after the last character, which no press ends, is not known.
+void TestSpeedTracking::keptLengthsAreTheKeyedOnes()
+{
+    Keying keying;
+    keying.add(QStringLiteral("PARIS PARIS"), constant(20));
+    DecoderSettings settings;
+    settings.SpeedTracking = true;
+    settings.StartWpm = 12;
+    KeyingReplay replay(settings, dictionary());
+    replay.start();
+    replay.key(keying.lengths);
+    replay.finish();
+    QCOMPARE(replay.text().trimmed(), QStringLiteral("PARIS PARIS"));
+
+    const QList<KeyedLength> &kept = replay.protocol().keyedLengths();
+    QCOMPARE(kept.size(), keying.lengths.size() - 1);
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        QCOMPARE(kept[i].mark, keying.lengths[i] > 0);
+        QCOMPARE(kept[i].ms, double(std::abs(keying.lengths[i])));
+    }
+    // From the second word on the unit is the hand's 60 ms.
+    QVERIFY2(std::abs(kept.last().unitMs - 60) < 6,
+             qPrintable(QString::number(kept.last().unitMs)));
+
+    // Without tracking the unit is the set speed's (the keyer's): 12 WPM, 100 ms.
+    settings.SpeedTracking = false;
+    settings.DotTime = 30;
+    settings.DashTime = 120;
+    settings.CharGapTime = 120;
+    settings.WordGapTime = 300;
+    KeyingReplay fixed(settings, dictionary());
+    fixed.start();
+    fixed.key(keying.lengths);
+    fixed.finish();
+    QCOMPARE(fixed.protocol().keyedLengths().size(), kept.size());
+    QCOMPARE(fixed.protocol().keyedLengths().first().unitMs, 100.0);
 }
 
 QTEST_GUILESS_MAIN(TestSpeedTracking)

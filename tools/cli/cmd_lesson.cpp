@@ -123,7 +123,7 @@ int lesson(const QStringList &args)
         try {
             TMorseCodesArray dictionary;
             LoadDictionaryFile(dictionary, dictionaryPath);
-            const QString missing = order->missingFrom(dictionary);
+            const QString missing = order->missingFrom(dictionary, settings.lesson);
             if (!missing.isEmpty())
                 CliWarn(
                     QStringLiteral("the dictionary lacks %1: they are not played").arg(missing));

@@ -126,6 +126,7 @@ void KeyingSession::stop()
         m_keyer = nullptr;
     }
     m_decoder->Stop();
+    m_keyed = m_decoder->keyedLengths();
     delete m_decoder;
     m_decoder = nullptr;
     if (m_keyDown)

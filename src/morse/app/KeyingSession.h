@@ -2,8 +2,10 @@
 
 #include "morse/DisplayStep.h"
 #include "morse/IambicKeyer.h"
+#include "morse/KeyedLength.h"
 #include "morse/KeyingSnapshot.h"
 
+#include <QList>
 #include <QObject>
 
 class AudioOutput;
@@ -45,6 +47,10 @@ public:
     // Stops it: the keyer and the decoder end, the steps they decided before are shown, the
     // side tone stops. Everything else the window shows stays as it is.
     void stop();
+
+    // The marks and gaps of the last run, with the unit of the speed tracked as they were
+    // decided (or of the set speed); filled at stop().
+    const QList<KeyedLength> &keyedLengths() const { return m_keyed; }
 
     // The window's key events, as virtual-key codes (`sidedKey`: the left/right code, or 0).
     void keyDown(int key, int sidedKey);
@@ -115,4 +121,5 @@ private:
     quint64 m_keyEvent = 0;  // the key event that began the interval shown
     quint64 m_codeSetAt = 0; // the event that last rewrote the collected code
     QString m_shownCode;     // the collected code as last shown
+    QList<KeyedLength> m_keyed;
 };

@@ -49,6 +49,8 @@ public:
     // Ends the worker, takes in the key events that came before, and runs the steps still
     // waiting (unless a step has failed).
     void Stop();
+    // After Stop: the marks and gaps keyed, with the unit they were decided in.
+    QList<KeyedLength> keyedLengths() const { return m_loop->keyedLengths(); }
 
     // Starts the program of `commandText` per WaitForCompletion; throws KeywrenError.
     void RunExtCommand(const QString &commandText) const;

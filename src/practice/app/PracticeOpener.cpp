@@ -2,9 +2,10 @@
 
 #include "practice/app/PracticeWindow.h"
 
-PracticeOpener::PracticeOpener(PracticePlayer &player, QString practiceFile,
-                               const TMorseCodesArray &dictionary)
-    : m_player(player), m_practiceFile(std::move(practiceFile)), m_dictionary(dictionary)
+PracticeOpener::PracticeOpener(PracticePlayer &player, SendingSession &sending,
+                               QString practiceFile, const TMorseCodesArray &dictionary)
+    : m_player(player), m_sending(sending), m_practiceFile(std::move(practiceFile)),
+      m_dictionary(dictionary)
 {
 }
 
@@ -18,8 +19,8 @@ void PracticeOpener::open()
         m_window.reset();
     }
     if (!m_window) {
-        m_window =
-            std::make_unique<PracticeWindow>(m_player, m_practiceFile, m_dictionary, m_texts);
+        m_window = std::make_unique<PracticeWindow>(m_player, m_sending, m_practiceFile,
+                                                    m_dictionary, m_texts);
         m_textsChanged = false;
     }
     m_window->show();

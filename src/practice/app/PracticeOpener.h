@@ -7,6 +7,7 @@
 
 class PracticePlayer;
 class PracticeWindow;
+class SendingSession;
 class TMorseCodesArray;
 
 // Opens the practice window from the main menu. The window is made when first opened, reading
@@ -16,7 +17,7 @@ class TMorseCodesArray;
 class PracticeOpener
 {
 public:
-    PracticeOpener(PracticePlayer &player, QString practiceFile,
+    PracticeOpener(PracticePlayer &player, SendingSession &sending, QString practiceFile,
                    const TMorseCodesArray &dictionary);
     ~PracticeOpener();
     PracticeOpener(const PracticeOpener &) = delete;
@@ -31,6 +32,7 @@ public:
 
 private:
     PracticePlayer &m_player;
+    SendingSession &m_sending;
     QString m_practiceFile;
     const TMorseCodesArray &m_dictionary;
     PracticeTexts m_texts;

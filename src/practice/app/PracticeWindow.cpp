@@ -3,10 +3,13 @@
 #include "main/CommandGuard.h"
 #include "practice/LessonGenerator.h"
 #include "practice/PracticeProgress.h"
-#include "practice/ScoreReport.h"
 #include "practice/WordList.h"
 #include "practice/app/AccuracyChart.h"
+#include "practice/app/FistReport.h"
 #include "practice/app/PracticePlayer.h"
+#include "practice/app/ScoreView.h"
+#include "practice/app/SendingPad.h"
+#include "practice/app/SendingSession.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -23,9 +26,6 @@
 
 namespace {
 
-// The error rows are cut to this many columns, after their label.
-constexpr qsizetype RowWidth = 60;
-
 // The choices of the content box: groups of five, mixed groups, words.
 struct ContentChoice
 {
@@ -38,21 +38,27 @@ constexpr ContentChoice ContentChoices[] = {
     {ExerciseContent::Words, GroupLengths::Five},
 };
 
+// `widget`, named `name` (the tests find the controls by name).
+template <typename W> W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
 QSpinBox *spinBox(int min, int max, const char *name)
 {
-    auto *box = new QSpinBox;
+    auto *box = named(new QSpinBox, name);
     box->setRange(min, max);
-    box->setObjectName(QLatin1String(name));
     return box;
 }
 
 } // namespace
 
-PracticeWindow::PracticeWindow(PracticePlayer &player, const QString &practiceFile,
-                               const TMorseCodesArray &dictionary, PracticeTexts texts,
-                               QWidget *parent)
-    : QWidget(parent, Qt::Window), m_player(player), m_file(practiceFile), m_dictionary(dictionary),
-      m_texts(std::move(texts))
+PracticeWindow::PracticeWindow(PracticePlayer &player, SendingSession &sending,
+                               const QString &practiceFile, const TMorseCodesArray &dictionary,
+                               PracticeTexts texts, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_player(player), m_sending(sending), m_file(practiceFile),
+      m_dictionary(dictionary), m_texts(std::move(texts))
 {
     setWindowTitle(m_texts.text(ptWindowTitle));
     buildControls();
@@ -68,27 +74,31 @@ PracticeWindow::PracticeWindow(PracticePlayer &player, const QString &practiceFi
     }
     showSettings();
     connect(&m_player, &PracticePlayer::finished, this, &PracticeWindow::playbackFinished);
+    connect(&m_sending, &SendingSession::failed, this, [this](const QString &message) {
+        m_status->setText(message);
+        playbackFinished(false);
+    });
 }
 
 void PracticeWindow::buildControls()
 {
-    m_order = new QComboBox;
-    m_order->setObjectName(QStringLiteral("order"));
+    m_kind = named(new QComboBox, "kind");
+    m_kind->addItem(m_texts.text(ptCopyExercise));
+    m_kind->addItem(m_texts.text(ptSendExercise));
+    m_order = named(new QComboBox, "order");
     m_order->addItem(m_texts.text(ptOrderKoch), CourseOrder::Koch);
     m_order->addItem(m_texts.text(ptOrderEnglishFrequency), CourseOrder::EnglishFrequency);
     m_order->addItem(m_texts.text(ptOrderCustom), CourseOrder::Custom);
-    m_customOrder = new QLineEdit;
-    m_customOrder->setObjectName(QStringLiteral("customOrder"));
+    m_customOrder = named(new QLineEdit, "customOrder");
     m_lesson = spinBox(1, 1, "lesson");
-    m_characters = new QLabel;
-    m_characters->setObjectName(QStringLiteral("characters"));
-    m_content = new QComboBox;
-    m_content->setObjectName(QStringLiteral("content"));
+    m_characters = named(new QLabel, "characters");
+    m_content = named(new QComboBox, "content");
     for (const int id : {ptGroupsOfFive, ptMixedGroups, ptWords})
         m_content->addItem(m_texts.text(id));
     m_count = spinBox(1, 200, "count");
     m_characterSpeed = spinBox(5, 60, "characterSpeed");
     m_effectiveSpeed = spinBox(1, 60, "effectiveSpeed");
+    m_ownLine = named(new QLineEdit, "ownLine");
 
     auto *order = new QHBoxLayout;
     order->addWidget(m_order);
@@ -97,77 +107,78 @@ void PracticeWindow::buildControls()
     lesson->addWidget(m_lesson);
     lesson->addWidget(m_characters, 1);
     auto *form = new QFormLayout;
+    form->addRow(m_texts.text(ptExercise), m_kind);
     form->addRow(m_texts.text(ptCourseOrder), order);
     form->addRow(m_texts.text(ptLesson), lesson);
     form->addRow(m_texts.text(ptCount), m_count);
     form->addRow(QString(), m_content);
     form->addRow(m_texts.text(ptCharacterSpeed), m_characterSpeed);
     form->addRow(m_texts.text(ptEffectiveSpeed), m_effectiveSpeed);
+    form->addRow(m_texts.text(ptOwnLine), m_ownLine);
+    m_form = form;
 
-    m_play = new QPushButton(m_texts.text(ptPlay));
-    m_play->setObjectName(QStringLiteral("play"));
-    m_stop = new QPushButton(m_texts.text(ptStop));
-    m_stop->setObjectName(QStringLiteral("stop"));
+    m_play = named(new QPushButton(m_texts.text(ptPlay)), "play");
+    m_stop = named(new QPushButton(m_texts.text(ptStop)), "stop");
     m_stop->setEnabled(false);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_play);
     buttons->addWidget(m_stop);
     buttons->addStretch(1);
 
-    m_typed = new QPlainTextEdit;
-    m_typed->setObjectName(QStringLiteral("typed"));
+    m_typed = named(new QPlainTextEdit, "typed");
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     m_typed->setFont(fixed);
     m_typed->setMaximumHeight(m_typed->fontMetrics().height() * 5);
-    m_score = new QPushButton(m_texts.text(ptScore));
-    m_score->setObjectName(QStringLiteral("score"));
+    m_copyArea = new QWidget;
+    auto *copyLayout = new QVBoxLayout(m_copyArea);
+    copyLayout->setContentsMargins(0, 0, 0, 0);
+    copyLayout->addWidget(new QLabel(m_texts.text(ptTypeWhatYouHear)));
+    copyLayout->addWidget(m_typed);
+    m_pad =
+        named(new SendingPad(m_sending, m_texts.text(ptKeyThisText), m_texts.text(ptDecodedSoFar)),
+              "sendingPad");
+    m_score = named(new QPushButton(m_texts.text(ptScore)), "score");
     m_score->setEnabled(false);
-    m_accuracy = new QLabel;
-    m_accuracy->setObjectName(QStringLiteral("accuracy"));
-    QFont bold = m_accuracy->font();
-    bold.setBold(true);
-    m_accuracy->setFont(bold);
-    m_errors = new QLabel;
-    m_errors->setObjectName(QStringLiteral("errors"));
-    m_errors->setFont(fixed);
-    m_errors->setTextFormat(Qt::PlainText);
-    m_errors->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_confusions = new QLabel;
-    m_confusions->setObjectName(QStringLiteral("confusions"));
-    m_confusions->setTextFormat(Qt::PlainText);
-    m_nextLesson = new QPushButton;
-    m_nextLesson->setObjectName(QStringLiteral("nextLesson"));
-    m_nextLesson->hide();
-    m_status = new QLabel;
-    m_status->setObjectName(QStringLiteral("status"));
+    m_result = new ScoreView(m_texts);
+    m_status = named(new QLabel, "status");
     m_status->setWordWrap(true);
     m_status->setTextFormat(Qt::PlainText);
-    m_chart = new AccuracyChart(m_texts);
-    m_chart->setObjectName(QStringLiteral("progress"));
+    m_chart = named(new AccuracyChart(m_texts), "progress");
     m_chart->setMinimumHeight(140);
+    m_fist = new FistReport(m_texts);
+    m_fist->hide();
+    auto *pictures = new QHBoxLayout;
+    pictures->addWidget(m_chart, 1);
+    pictures->addWidget(m_fist, 1);
 
-    auto *result = new QHBoxLayout;
-    result->addWidget(m_accuracy);
-    result->addStretch(1);
-    result->addWidget(m_nextLesson);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
-    layout->addWidget(new QLabel(m_texts.text(ptTypeWhatYouHear)));
-    layout->addWidget(m_typed);
+    layout->addWidget(m_copyArea);
+    layout->addWidget(m_pad);
     layout->addWidget(m_score, 0, Qt::AlignLeft);
-    layout->addLayout(result);
-    layout->addWidget(m_errors);
-    layout->addWidget(m_confusions);
-    layout->addWidget(m_chart, 1);
+    layout->addWidget(m_result);
+    layout->addLayout(pictures, 1);
     layout->addWidget(m_status);
 
     connect(m_play, &QPushButton::clicked, this, &PracticeWindow::play);
     connect(m_stop, &QPushButton::clicked, this, &PracticeWindow::stop);
     connect(m_score, &QPushButton::clicked, this, &PracticeWindow::score);
-    connect(m_nextLesson, &QPushButton::clicked, this, &PracticeWindow::nextLesson);
+    connect(m_result, &ScoreView::nextLessonChosen, this, &PracticeWindow::nextLesson);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &PracticeWindow::stop);
+    // Ctrl+Enter scores from the keyboard, once the playback or the keying has ended (while
+    // keying, the two keys may be the paddles).
+    auto *scoreKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+    connect(scoreKey, &QShortcut::activated, this, [this] {
+        if (!m_playing)
+            score();
+    });
+    connect(m_kind, &QComboBox::currentIndexChanged, this, [this] {
+        // The result shown was of the other kind of exercise.
+        clearResult();
+        showKind();
+    });
     for (QComboBox *box : {m_order, m_content})
         connect(box, &QComboBox::currentIndexChanged, this, &PracticeWindow::showLesson);
     connect(m_customOrder, &QLineEdit::editingFinished, this, &PracticeWindow::showLesson);
@@ -179,8 +190,9 @@ void PracticeWindow::buildControls()
 void PracticeWindow::showSettings()
 {
     const PracticeSettings &s = m_data.settings;
-    const QSignalBlocker blockers[] = {QSignalBlocker(m_order), QSignalBlocker(m_lesson),
-                                       QSignalBlocker(m_content)};
+    const QSignalBlocker blockers[] = {QSignalBlocker(m_kind), QSignalBlocker(m_order),
+                                       QSignalBlocker(m_lesson), QSignalBlocker(m_content)};
+    m_kind->setCurrentIndex(s.kind == ExerciseKind::Send ? 1 : 0);
     m_order->setCurrentIndex(std::max(0, m_order->findData(s.order)));
     m_customOrder->setText(s.customOrder);
     m_lesson->setMaximum(std::max(m_lesson->maximum(), s.lesson));
@@ -193,6 +205,18 @@ void PracticeWindow::showSettings()
     m_characterSpeed->setValue(s.speeds.character);
     m_effectiveSpeed->setMaximum(s.speeds.character);
     m_effectiveSpeed->setValue(s.speeds.effective);
+    showKind();
+}
+
+// Copying shows the answer box and the effective speed, sending the pad and the own line.
+void PracticeWindow::showKind()
+{
+    const bool send = m_kind->currentIndex() == 1;
+    m_copyArea->setVisible(!send);
+    m_pad->setVisible(send);
+    m_form->setRowVisible(m_effectiveSpeed, !send);
+    m_form->setRowVisible(m_ownLine, send);
+    m_play->setText(m_texts.text(send ? ptStartSending : ptPlay));
     showLesson();
 }
 
@@ -207,7 +231,7 @@ void PracticeWindow::takeSettings()
     s.lengths = choice.lengths;
     s.count = m_count->value();
     s.speeds = {m_characterSpeed->value(), m_effectiveSpeed->value()};
-    s.kind = ExerciseKind::Copy;
+    s.kind = m_kind->currentIndex() == 1 ? ExerciseKind::Send : ExerciseKind::Copy;
 }
 
 // The lesson's characters and its progress, for the order and lesson chosen.
@@ -229,10 +253,7 @@ void PracticeWindow::showLesson()
     m_data.settings.lesson = m_lesson->value();
     const QString characters = order->lessonCharacters(m_data.settings.lesson);
     // A character without a code would be skipped in playback and then scored as missed.
-    QString unplayable;
-    for (const QChar c : order->missingFrom(m_dictionary))
-        if (characters.contains(c))
-            unplayable += c;
+    const QString unplayable = order->missingFrom(m_dictionary, m_data.settings.lesson);
     QString shown = m_texts.text(ptLessonCharacters).arg(characters);
     if (!unplayable.isEmpty())
         shown += u'\n' + m_texts.text(ptLessonNotPlayable).arg(unplayable);
@@ -240,7 +261,7 @@ void PracticeWindow::showLesson()
     m_play->setEnabled(!m_playing && unplayable.isEmpty());
     m_chart->setSeries(m_data.settings.lesson,
                        AccuracyOverTime(m_data.exercises, order->name(), m_data.settings.lesson,
-                                        ExerciseKind::Copy));
+                                        m_data.settings.kind));
 }
 
 void PracticeWindow::play()
@@ -255,13 +276,23 @@ void PracticeWindow::play()
         }
         const LessonRequest request = m_data.settings.lessonRequest(
             *order, RecentHistory(m_data.exercises), QRandomGenerator::global()->generate());
-        m_exercise =
-            Exercise{GenerateLesson(request, BuiltInWords()).text(), *order, m_data.settings};
+        const QString ownLine = m_ownLine->text().simplified().toUpper();
+        const bool send = m_data.settings.kind == ExerciseKind::Send;
+        const bool keyOwnLine = send && !ownLine.isEmpty();
+        m_exercise = Exercise{keyOwnLine ? ownLine : GenerateLesson(request, BuiltInWords()).text(),
+                              *order, m_data.settings};
+        m_exercise->ownLine = keyOwnLine;
         save();
         clearResult();
+        setPlaying(true);
+        if (send) {
+            m_pad->setText(m_exercise->sent);
+            m_pad->setFocus();
+            m_sending.start(m_exercise->settings.speeds.character);
+            return;
+        }
         m_typed->clear();
         m_typed->setFocus();
-        setPlaying(true);
         m_player.play(m_exercise->sent, m_exercise->settings.speeds);
     });
 }
@@ -274,8 +305,15 @@ void PracticeWindow::hideEvent(QHideEvent *event)
 
 void PracticeWindow::stop()
 {
-    if (m_playing)
+    if (!m_playing)
+        return;
+    if (m_exercise && m_exercise->kind() == ExerciseKind::Send) {
+        // The learner ends the keying when they are done: the exercise is scored as keyed.
+        m_sending.finish();
+        setPlaying(false);
+    } else {
         m_player.stop();
+    }
 }
 
 void PracticeWindow::playbackFinished(bool completed)
@@ -290,44 +328,37 @@ void PracticeWindow::playbackFinished(bool completed)
 
 void PracticeWindow::score()
 {
-    if (!m_exercise || m_playing)
+    if (!m_exercise)
         return;
-    RunGuarded(this, [this] {
+    const bool send = m_exercise->kind() == ExerciseKind::Send;
+    if (m_playing && !send)
+        return;
+    RunGuarded(this, [this, send] {
+        if (send && m_playing) {
+            // Scoring ends the keying: what was decoded until now is the answer.
+            m_sending.finish();
+            setPlaying(false);
+        }
         const Exercise exercise = *std::exchange(m_exercise, std::nullopt);
         m_score->setEnabled(false);
-        const PracticeScore result(exercise.sent, m_typed->toPlainText());
-        ExerciseRecord record;
-        record.when = QDateTime::currentDateTimeUtc();
-        record.kind = ExerciseKind::Copy;
-        record.order = exercise.order.name();
-        record.lesson = exercise.settings.lesson;
-        record.characters = exercise.order.lessonCharacters(record.lesson);
-        record.speeds = exercise.settings.speeds;
-        record.complete = exercise.complete;
-        record.takeScore(result);
+        if (send && m_sending.lengths().isEmpty() && m_sending.decoded().isEmpty()) {
+            m_status->setText(m_texts.text(ptNothingKeyed));
+            return;
+        }
+        const PracticeScore result(exercise.sent,
+                                   send ? m_sending.decoded() : m_typed->toPlainText());
+        ExerciseRecord record =
+            ExerciseRecord::of(exercise.settings, exercise.order, result, exercise.complete,
+                               QDateTime::currentDateTimeUtc());
+        if (send)
+            record.fist = m_fist->showFist(m_sending.lengths());
         m_data.exercises.append(record);
-
-        const int permille = result.accuracyPermille();
-        m_accuracy->setText(
-            m_texts.text(ptAccuracy)
-                .arg(QStringLiteral("%1.%2").arg(permille / 10).arg(permille % 10)));
-        const QString sentLabel = m_texts.text(ptSentRow);
-        const QString typedLabel = m_texts.text(ptTypedRow);
-        const qsizetype labelWidth = std::max(sentLabel.size(), typedLabel.size()) + 2;
-        QStringList rows;
-        if (result.errors() > 0)
-            for (const ErrorRows &piece : ScoreErrorRows(result, RowWidth))
-                rows << sentLabel.leftJustified(labelWidth) + piece.sent
-                     << typedLabel.leftJustified(labelWidth) + piece.received
-                     << QString(labelWidth, u' ') + piece.marks;
-        m_errors->setText(rows.join(u'\n'));
-        QStringList confusions;
-        for (const Confusion &c : result.confusions())
-            confusions << ConfusionText(c, ExerciseKind::Copy, m_texts);
-        m_confusions->setText(confusions.join(u'\n'));
-        const bool offered = OffersNextLesson(record, exercise.order.lessonCount());
-        m_nextLesson->setText(m_texts.text(ptNextLesson).arg(record.lesson + 1));
-        m_nextLesson->setVisible(offered);
+        m_result->showScore(result, record.kind);
+        // A line of the learner's own is no lesson's exercise.
+        const bool offered =
+            !exercise.ownLine && OffersNextLesson(record, exercise.order.lessonCount());
+        if (offered)
+            m_result->offerLesson(record.lesson + 1);
         m_status->setText(offered ? m_texts.text(ptNextLessonOffered) : QString());
         showLesson();
         save();
@@ -337,7 +368,6 @@ void PracticeWindow::score()
 void PracticeWindow::nextLesson()
 {
     m_lesson->setValue(m_lesson->value() + 1);
-    m_nextLesson->hide();
     RunGuarded(this, [this] { save(); });
 }
 
@@ -352,15 +382,18 @@ void PracticeWindow::setPlaying(bool playing)
     m_playing = playing;
     m_play->setEnabled(!playing);
     m_stop->setEnabled(playing);
-    m_score->setEnabled(!playing && m_exercise.has_value());
-    for (QWidget *w : std::initializer_list<QWidget *>{m_order, m_customOrder, m_lesson, m_content,
-                                                       m_count, m_characterSpeed, m_effectiveSpeed})
+    // A sending exercise is scored when the learner says they are done.
+    m_score->setEnabled(m_exercise.has_value() &&
+                        (!playing || m_exercise->kind() == ExerciseKind::Send));
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_kind, m_order, m_customOrder, m_lesson, m_content,
+                                          m_count, m_characterSpeed, m_effectiveSpeed, m_ownLine})
         w->setEnabled(!playing);
 }
 
 void PracticeWindow::clearResult()
 {
-    for (QLabel *label : {m_accuracy, m_errors, m_confusions, m_status})
-        label->clear();
-    m_nextLesson->hide();
+    m_result->clear();
+    m_status->clear();
+    m_fist->hide();
 }

@@ -9,7 +9,11 @@
 #include <optional>
 
 class AccuracyChart;
+class FistReport;
+class ScoreView;
 class PracticePlayer;
+class SendingPad;
+class SendingSession;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -18,16 +22,18 @@ class QPushButton;
 class QSpinBox;
 class TMorseCodesArray;
 
-// The practice window: Koch lessons copied by ear. Keywren plays a lesson's groups through
-// the player it is given, the learner types what they hear, and the score shows each error
-// in place and the confusions; at 90 % the next lesson is offered. Settings and exercises
-// live in the practice file, the accuracy of each exercise of the lesson is charted. Used on
-// the GUI thread.
+// The practice window: Koch lessons copied by ear or keyed. Copying, Keywren plays a lesson's
+// groups through the player it is given and the learner types what they hear; sending, the
+// learner keys the lesson's groups (or a line of their own) on the sending pad, read by a
+// sending session that follows their speed, and a picture of their fist follows. The score
+// shows each error in place and the confusions; at 90 % the next lesson is offered. Settings
+// and exercises live in the practice file, the accuracy of each exercise of the lesson is
+// charted. Used on the GUI thread.
 class PracticeWindow : public QWidget
 {
     Q_OBJECT
 public:
-    PracticeWindow(PracticePlayer &player, const QString &practiceFile,
+    PracticeWindow(PracticePlayer &player, SendingSession &sending, const QString &practiceFile,
                    const TMorseCodesArray &dictionary, PracticeTexts texts,
                    QWidget *parent = nullptr);
 
@@ -45,6 +51,8 @@ private:
         CourseOrder order;
         PracticeSettings settings;
         bool complete = true;
+        bool ownLine = false; // a line of the learner's own, not the lesson's groups
+        ExerciseKind kind() const { return settings.kind; }
     };
 
     void buildControls();
@@ -55,12 +63,14 @@ private:
     void stop();
     void playbackFinished(bool completed);
     void score();
+    void showKind();
     void nextLesson();
     void save();
     void setPlaying(bool playing);
     void clearResult();
 
     PracticePlayer &m_player;
+    SendingSession &m_sending;
     PracticeFile m_file;
     const TMorseCodesArray &m_dictionary;
     PracticeTexts m_texts;
@@ -69,6 +79,8 @@ private:
     bool m_playing = false;
     std::optional<Exercise> m_exercise;
 
+    class QFormLayout *m_form = nullptr;
+    QComboBox *m_kind = nullptr;
     QComboBox *m_order = nullptr;
     QLineEdit *m_customOrder = nullptr;
     QSpinBox *m_lesson = nullptr;
@@ -77,14 +89,15 @@ private:
     QSpinBox *m_count = nullptr;
     QSpinBox *m_characterSpeed = nullptr;
     QSpinBox *m_effectiveSpeed = nullptr;
+    QLineEdit *m_ownLine = nullptr;
     QPushButton *m_play = nullptr;
     QPushButton *m_stop = nullptr;
+    QWidget *m_copyArea = nullptr;
     QPlainTextEdit *m_typed = nullptr;
+    SendingPad *m_pad = nullptr;
     QPushButton *m_score = nullptr;
-    QLabel *m_accuracy = nullptr;
-    QLabel *m_errors = nullptr;
-    QLabel *m_confusions = nullptr;
-    QPushButton *m_nextLesson = nullptr;
+    ScoreView *m_result = nullptr;
     QLabel *m_status = nullptr;
     AccuracyChart *m_chart = nullptr;
+    FistReport *m_fist = nullptr;
 };
