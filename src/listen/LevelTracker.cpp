@@ -54,7 +54,9 @@ void LevelTracker::process(const BasebandHistory &history, int length)
                     m_offPowers.pop_front();
                 }
             }
-            m_noise = m_offSum / double(m_offPowers.size());
+            // Digital silence has no noise to measure: below the rounding noise of 16-bit
+            // samples the estimate would let the smallest ripple of the filters pass for a tone.
+            m_noise = std::max(m_offSum / double(m_offPowers.size()), QuietestNoise);
         }
         const qint64 keep = std::max<qint64>(qint64(Seconds * m_rate), Units * m_length);
         while (!m_onPowers.empty() && m_onPowers.front().first < m_next + 1 - keep)

@@ -23,6 +23,9 @@ public:
     static constexpr double Seconds = 2;
     static constexpr int Units = 24;
 
+    // The least noise power per sample assumed: the rounding noise of 16-bit samples.
+    static constexpr double QuietestNoise = 1.0 / (12.0 * 32768.0 * 32768.0);
+
     explicit LevelTracker(double rate, qint64 start = 0);
 
     // Looks at the samples not seen yet, with windows of `length` samples.

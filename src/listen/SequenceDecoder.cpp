@@ -351,6 +351,7 @@ void SequenceDecoder::commit(qint64 upToStep, const Hypothesis &best)
                 m_committedMarks.pop_front();
         }
         m_committedStep = s.step;
+        m_committedEndedCharacter = s.emitted != 0;
     }
     // Entries up to the last decision are never looked at again.
     while (!m_history.empty() && m_history.front().step <= m_committedStep) {
@@ -423,6 +424,10 @@ void SequenceDecoder::finish()
         return;
     if (top.kind == AfterMark || (top.kind == AfterGap && top.node != MorseCodeTree::Root)) {
         const Segment *last = segment(top.history);
+        // A path that parted from the decided one at or before its last decision: when that
+        // decision ended the character, the character has been given already.
+        if ((!last || last->step <= m_committedStep) && m_committedEndedCharacter)
+            return;
         const double end = last ? last->end : 0;
         m_history.push_back(
             {top.history, end, end, m_step + 1, top.node, false, false, false, false});

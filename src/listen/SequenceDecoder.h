@@ -173,6 +173,7 @@ private:
     std::deque<Segment> m_history;
     qint64 m_historyBase = 0; // absolute index of m_history.front()
     qint64 m_committedStep = -1;
+    bool m_committedEndedCharacter = false; // the last decision ended a character
     std::deque<DecodedMark> m_committedMarks;
     double m_carrierLength = 0;
     double m_carrierUntil = -std::numeric_limits<double>::infinity(); // where it was counted to

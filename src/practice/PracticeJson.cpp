@@ -48,7 +48,8 @@ QJsonObject settingsObject(const PracticeSettings &s)
             {"count", s.count},
             {"characterWpm", s.speeds.character},
             {"effectiveWpm", s.speeds.effective},
-            {"kind", nameOf(KindNames, s.kind)}};
+            {"kind", nameOf(KindNames, s.kind)},
+            {"ownLine", s.ownLine}};
 }
 
 QJsonObject exerciseObject(const ExerciseRecord &e)
@@ -230,6 +231,7 @@ PracticeSettings readSettings(const QJsonObject &o, QString &problem)
     if (r.ok() && s.speeds.effective > s.speeds.character)
         r.fail("effectiveWpm", QStringLiteral("at most the character speed"));
     r.oneOf("kind", KindNames, s.kind);
+    r.text("ownLine", s.ownLine);
     return s;
 }
 

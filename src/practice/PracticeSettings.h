@@ -34,6 +34,7 @@ struct PracticeSettings
     int count = 20; // groups or words an exercise
     ExerciseSpeeds speeds;
     ExerciseKind kind = ExerciseKind::Copy;
+    QString ownLine; // sending: a line of the learner's own to key instead of the lesson's
 
     // The course order chosen: a built-in one, or the learner's own list checked against
     // `dictionary` (nothing, with `error` saying what is wrong, when it does not pass).

@@ -204,6 +204,20 @@ void TestListenDecoder::decodes_data()
                    SampleEncoding::Float32)
         << text + " " + text;
 
+    // A recording of a sound card that was quiet before and after: digital silence, with no
+    // noise to measure. Leading silence gave no character at all; 2.5 to 3 s of it after the
+    // last character gave that character twice.
+    const auto quietAround = [](const QByteArray &text, double before, double after) {
+        std::vector<float> samples = synthesized(rhythm(text, 20), Sound{48000, 900});
+        samples.insert(samples.begin(), size_t(before * 48000), 0.0f);
+        samples.resize(samples.size() + size_t(after * 48000), 0.0f);
+        return encoded(samples, 48000, SampleEncoding::Float32);
+    };
+    QTest::newRow("digital silence: 2.6 s before, 3 s after")
+        << quietAround("KMRKM RMKRM", 2.1, 2.5) << QByteArray("KMRKM RMKRM");
+    QTest::newRow("digital silence: 3 s after")
+        << quietAround("PARIS", 0, 2.5) << QByteArray("PARIS");
+
     // A speed change: 15 WPM, a pause of a second, then 30 WPM.
     std::vector<float> slowThenFast = synthesized(rhythm("SLOW AND STEADY", 15), Sound{});
     const std::vector<float> fast = synthesized(rhythm("THEN FAST AND FASTER", 30), Sound{});

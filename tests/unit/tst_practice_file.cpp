@@ -24,6 +24,7 @@ PracticeData sampleData()
     PracticeData data;
     data.settings.order = CourseOrder::Custom;
     data.settings.customOrder = QStringLiteral("ETAN");
+    data.settings.ownLine = QStringLiteral("CQ DE F5XYZ");
     data.settings.lesson = 3;
     data.settings.content = ExerciseContent::Words;
     data.settings.lengths = GroupLengths::Mixed;

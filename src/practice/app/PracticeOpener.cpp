@@ -22,6 +22,7 @@ void PracticeOpener::open()
         m_window = std::make_unique<PracticeWindow>(m_player, m_sending, m_practiceFile,
                                                     m_dictionary, m_texts);
         m_textsChanged = false;
+        m_window->resize(820, 760); // room for the chart beside the fist picture
     }
     m_window->show();
     m_window->raise();

@@ -74,10 +74,9 @@ PracticeWindow::PracticeWindow(PracticePlayer &player, SendingSession &sending,
     }
     showSettings();
     connect(&m_player, &PracticePlayer::finished, this, &PracticeWindow::playbackFinished);
-    connect(&m_sending, &SendingSession::failed, this, [this](const QString &message) {
-        m_status->setText(message);
-        playbackFinished(false);
-    });
+    // The failure's message replaces the note that the exercise stopped.
+    connect(&m_sending, &SendingSession::failed, this, [this] { playbackFinished(false); });
+    connect(&m_sending, &SendingSession::failed, m_status, &QLabel::setText);
 }
 
 void PracticeWindow::buildControls()
@@ -106,16 +105,17 @@ void PracticeWindow::buildControls()
     auto *lesson = new QHBoxLayout;
     lesson->addWidget(m_lesson);
     lesson->addWidget(m_characters, 1);
-    auto *form = new QFormLayout;
-    form->addRow(m_texts.text(ptExercise), m_kind);
-    form->addRow(m_texts.text(ptCourseOrder), order);
-    form->addRow(m_texts.text(ptLesson), lesson);
-    form->addRow(m_texts.text(ptCount), m_count);
-    form->addRow(QString(), m_content);
-    form->addRow(m_texts.text(ptCharacterSpeed), m_characterSpeed);
-    form->addRow(m_texts.text(ptEffectiveSpeed), m_effectiveSpeed);
-    form->addRow(m_texts.text(ptOwnLine), m_ownLine);
-    m_form = form;
+    m_settings = new QWidget;
+    m_form = new QFormLayout(m_settings);
+    m_form->setContentsMargins(0, 0, 0, 0);
+    m_form->addRow(m_texts.text(ptExercise), m_kind);
+    m_form->addRow(m_texts.text(ptCourseOrder), order);
+    m_form->addRow(m_texts.text(ptLesson), lesson);
+    m_form->addRow(m_texts.text(ptCount), m_count);
+    m_form->addRow(QString(), m_content);
+    m_form->addRow(m_texts.text(ptCharacterSpeed), m_characterSpeed);
+    m_form->addRow(m_texts.text(ptEffectiveSpeed), m_effectiveSpeed);
+    m_form->addRow(m_texts.text(ptOwnLine), m_ownLine);
 
     m_play = named(new QPushButton(m_texts.text(ptPlay)), "play");
     m_stop = named(new QPushButton(m_texts.text(ptStop)), "stop");
@@ -152,7 +152,7 @@ void PracticeWindow::buildControls()
     pictures->addWidget(m_fist, 1);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
+    layout->addWidget(m_settings);
     layout->addLayout(buttons);
     layout->addWidget(m_copyArea);
     layout->addWidget(m_pad);
@@ -165,10 +165,12 @@ void PracticeWindow::buildControls()
     connect(m_stop, &QPushButton::clicked, this, &PracticeWindow::stop);
     connect(m_score, &QPushButton::clicked, this, &PracticeWindow::score);
     connect(m_result, &ScoreView::nextLessonChosen, this, &PracticeWindow::nextLesson);
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &PracticeWindow::stop);
-    // Ctrl+Enter scores from the keyboard, once the playback or the keying has ended (while
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &PracticeWindow::stop);
+    // F5 plays or starts, Ctrl+Enter scores once the playback or the keying has ended (while
     // keying, the two keys may be the paddles).
+    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, m_play,
+            &QPushButton::click);
     auto *scoreKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
     connect(scoreKey, &QShortcut::activated, this, [this] {
         if (!m_playing)
@@ -195,6 +197,7 @@ void PracticeWindow::showSettings()
     m_kind->setCurrentIndex(s.kind == ExerciseKind::Send ? 1 : 0);
     m_order->setCurrentIndex(std::max(0, m_order->findData(s.order)));
     m_customOrder->setText(s.customOrder);
+    m_ownLine->setText(s.ownLine);
     m_lesson->setMaximum(std::max(m_lesson->maximum(), s.lesson));
     m_lesson->setValue(s.lesson);
     for (int i = 0; i < int(std::size(ContentChoices)); ++i)
@@ -232,6 +235,7 @@ void PracticeWindow::takeSettings()
     s.count = m_count->value();
     s.speeds = {m_characterSpeed->value(), m_effectiveSpeed->value()};
     s.kind = m_kind->currentIndex() == 1 ? ExerciseKind::Send : ExerciseKind::Copy;
+    s.ownLine = m_ownLine->text().simplified().toUpper();
 }
 
 // The lesson's characters and its progress, for the order and lesson chosen.
@@ -276,10 +280,10 @@ void PracticeWindow::play()
         }
         const LessonRequest request = m_data.settings.lessonRequest(
             *order, RecentHistory(m_data.exercises), QRandomGenerator::global()->generate());
-        const QString ownLine = m_ownLine->text().simplified().toUpper();
         const bool send = m_data.settings.kind == ExerciseKind::Send;
-        const bool keyOwnLine = send && !ownLine.isEmpty();
-        m_exercise = Exercise{keyOwnLine ? ownLine : GenerateLesson(request, BuiltInWords()).text(),
+        const bool keyOwnLine = send && !m_data.settings.ownLine.isEmpty();
+        m_exercise = Exercise{keyOwnLine ? m_data.settings.ownLine
+                                         : GenerateLesson(request, BuiltInWords()).text(),
                               *order, m_data.settings};
         m_exercise->ownLine = keyOwnLine;
         save();
@@ -385,10 +389,7 @@ void PracticeWindow::setPlaying(bool playing)
     // A sending exercise is scored when the learner says they are done.
     m_score->setEnabled(m_exercise.has_value() &&
                         (!playing || m_exercise->kind() == ExerciseKind::Send));
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{m_kind, m_order, m_customOrder, m_lesson, m_content,
-                                          m_count, m_characterSpeed, m_effectiveSpeed, m_ownLine})
-        w->setEnabled(!playing);
+    m_settings->setEnabled(!playing);
 }
 
 void PracticeWindow::clearResult()

@@ -79,6 +79,7 @@ private:
     bool m_playing = false;
     std::optional<Exercise> m_exercise;
 
+    QWidget *m_settings = nullptr; // the exercise's settings, fixed while it runs
     class QFormLayout *m_form = nullptr;
     QComboBox *m_kind = nullptr;
     QComboBox *m_order = nullptr;
