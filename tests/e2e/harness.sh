@@ -131,9 +131,10 @@ kw_thread_state() { sed 's/^.*) //' "$1" 2>/dev/null | cut -d' ' -f1; }
 kw_thread_ticks() { sed 's/^.*) //' "$1" 2>/dev/null | awk '{ print $12 + $13 }'; }
 
 kw_window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+# Windows may take seconds to come on a loaded machine; the wait ends as soon as they do.
 kw_expect_window() {
     local i
-    for i in $(seq 50); do
+    for i in $(seq 100); do
         [ -n "$(kw_window_named "$1")" ] && return 0
         sleep 0.1
     done

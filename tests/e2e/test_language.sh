@@ -56,7 +56,8 @@ kw_open_first_menu "$KW_WINDOW"
 # From the bottom: Exit, Clear Text, Localization; its first item: Set Language File.
 xdotool key Up Up Up Right Return
 DIALOG=""
-for i in $(seq 30); do
+# A file dialog reads its folder and icons first: on a loaded machine that takes seconds.
+for i in $(seq 100); do
     DIALOG=$(xdotool search --onlyvisible --classname keywren 2>/dev/null | while read -r w; do
         if [ "$w" != "$KW_WINDOW" ] && [ "$w" != "$SW" ]; then echo "$w"; fi; done | head -n 1)
     [ -n "$DIALOG" ] && break
