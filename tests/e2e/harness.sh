@@ -179,6 +179,22 @@ kw_press() {
     xdotool keyup "$1"
 }
 
+# Keys with KEY: a positive length (ms) holds it down that long, a negative one leaves it up.
+# One xdotool command with its own sleeps, so no process start-up lands between two key events;
+# no delay of its own after each event.
+kw_key_lengths() { # KEY LENGTHS...
+    local key=$1 ms script=()
+    shift
+    for ms in "$@"; do
+        if [ "$ms" -gt 0 ]; then
+            script+=(keydown --delay 0 "$key" sleep "$(awk "BEGIN { print $ms / 1000 }")" keyup --delay 0 "$key")
+        else
+            script+=(sleep "$(awk "BEGIN { print -($ms) / 1000 }")")
+        fi
+    done
+    xdotool "${script[@]}"
+}
+
 kw_pause() { sleep "$(awk "BEGIN { print $1 / 1000 }")"; }
 
 # Closes the program with F10 and waits until it has ended; fails if it does not end.

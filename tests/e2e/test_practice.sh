@@ -79,16 +79,8 @@ xdotool key F5
 kw_settle
 HAND="100 -100 250 -100 250 -100 100 -230 100 -100 250 -230 100 -100 250 -100 100 -230
 100 -100 100 -230 100 -100 100 -100 100 -900"
-# One xdotool command with its own sleeps, so no process start-up lands between two events.
-SCRIPT=()
-for ms in $HAND; do
-    if [ "$ms" -gt 0 ]; then
-        SCRIPT+=(keydown --delay 0 Return sleep "$(awk "BEGIN { print $ms / 1000 }")" keyup --delay 0 Return)
-    else
-        SCRIPT+=(sleep "$(awk "BEGIN { print -($ms) / 1000 }")")
-    fi
-done
-xdotool "${SCRIPT[@]}"
+# shellcheck disable=SC2086
+kw_key_lengths Return $HAND
 xdotool key Escape
 kw_settle
 xdotool key ctrl+Return

@@ -15,19 +15,9 @@ LENGTHS="147 -43 45 -43 172 -40 45 -131 139 -44 160 -50 46 -52 161 -329 144 -44 
 
 kw_write_profile 18=1 19=15
 
-# One xdotool command with its own sleeps, so no process start-up lands between two key
-# events; no delay of its own after each event.
-SCRIPT=()
-for ms in $LENGTHS; do
-    if [ "$ms" -gt 0 ]; then
-        SCRIPT+=(keydown --delay 0 Return sleep "$(awk "BEGIN { print $ms / 1000 }")" keyup --delay 0 Return)
-    else
-        SCRIPT+=(sleep "$(awk "BEGIN { print -($ms) / 1000 }")")
-    fi
-done
-
 kw_start
-xdotool "${SCRIPT[@]}"
+# shellcheck disable=SC2086
+kw_key_lengths Return $LENGTHS
 [ -z "${KW_SCREENSHOT:-}" ] || kw_screenshot "$KW_SCREENSHOT"
 kw_close
 

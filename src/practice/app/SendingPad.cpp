@@ -61,20 +61,25 @@ bool SendingPad::event(QEvent *event)
 
 void SendingPad::keyPressEvent(QKeyEvent *event)
 {
-    if (event->isAutoRepeat())
-        return;
-    m_session.keyDown(
-        VirtualKeyFromKeyEvent(event->key(), event->nativeVirtualKey(), event->modifiers()),
-        SidedVirtualKey(event->nativeVirtualKey(), event->nativeScanCode()));
+    forward(*event, true);
 }
 
 void SendingPad::keyReleaseEvent(QKeyEvent *event)
 {
-    if (event->isAutoRepeat())
+    forward(*event, false);
+}
+
+void SendingPad::forward(const QKeyEvent &event, bool down)
+{
+    if (event.isAutoRepeat())
         return;
-    m_session.keyUp(
-        VirtualKeyFromKeyEvent(event->key(), event->nativeVirtualKey(), event->modifiers()),
-        SidedVirtualKey(event->nativeVirtualKey(), event->nativeScanCode()));
+    const int key =
+        VirtualKeyFromKeyEvent(event.key(), event.nativeVirtualKey(), event.modifiers());
+    const int sided = SidedVirtualKey(event.nativeVirtualKey(), event.nativeScanCode());
+    if (down)
+        m_session.keyDown(key, sided);
+    else
+        m_session.keyUp(key, sided);
 }
 
 void SendingPad::focusInEvent(QFocusEvent *event)

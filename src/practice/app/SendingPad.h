@@ -28,6 +28,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    void forward(const QKeyEvent &event, bool down);
+
     SendingSession &m_session;
     QLabel *m_text = nullptr;
     QLabel *m_decoded = nullptr;
