@@ -59,8 +59,7 @@ void TfMain::createMenu()
     m.miConvertMorseToText =
         item(m.miExtra, "miConvertMorseToText", QStringLiteral("Convert Morse to Text"),
              &TfMain::miConvertMorseToTextClick);
-    m.miPractice =
-        item(root, "miPractice", GetFurtherText(ftPractice), &TfMain::miPracticeClick);
+    m.miPractice = item(root, "miPractice", GetFurtherText(ftPractice), &TfMain::miPracticeClick);
     m.miBreak2 = separator(root, "miBreak2");
     m.miSettings = submenu(root, "miSettings", QStringLiteral("Settings"));
     m.miShowSettingsForm =
