@@ -1,6 +1,7 @@
 #include "listen/MarkSlicer.h"
 
 #include "listen/LevelTracker.h"
+#include "listen/OtsuSplit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,16 +81,8 @@ int PlanFilterLength(const BasebandHistory &history, qint64 from, qint64 to, int
         }
         const double count = double(magnitudes.size());
         const double variance = totalSquares / count - (total / count) * (total / count);
-        double lowSum = 0, bestBetween = 0;
-        for (size_t i = 1; i < magnitudes.size(); ++i) {
-            lowSum += magnitudes[i - 1];
-            const double w = double(i) / count;
-            const double lowMean = lowSum / double(i);
-            const double highMean = (total - lowSum) / (count - double(i));
-            bestBetween =
-                std::max(bestBetween, w * (1 - w) * (highMean - lowMean) * (highMean - lowMean));
-        }
-        trials.emplace_back(length, variance > 0 ? bestBetween / variance : 0);
+        const double between = SplitByOtsu(magnitudes).betweenVariance;
+        trials.emplace_back(length, variance > 0 ? between / variance : 0);
     }
     if (trials.empty())
         return 0;

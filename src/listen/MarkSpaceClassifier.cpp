@@ -1,5 +1,6 @@
 #include "listen/MarkSpaceClassifier.h"
 
+#include "listen/OtsuSplit.h"
 #include "morse/MorseDictionary.h"
 #include "morse/TimingModel.h"
 
@@ -45,26 +46,10 @@ Split splitInTwo(std::vector<double> values)
     std::vector<double> logs(values.size());
     for (size_t i = 0; i < values.size(); ++i)
         logs[i] = std::log(values[i]);
-    double total = 0;
-    for (double l : logs)
-        total += l;
-    double lowSum = 0, bestScore = -1;
-    size_t at = 0;
-    const size_t n = logs.size();
-    for (size_t i = 1; i < n; ++i) {
-        lowSum += logs[i - 1];
-        const double lowMean = lowSum / double(i);
-        const double highMean = (total - lowSum) / double(n - i);
-        const double score =
-            double(i) * double(n - i) * (highMean - lowMean) * (highMean - lowMean);
-        if (score > bestScore) {
-            bestScore = score;
-            at = i;
-            best.ratio = std::exp(highMean - lowMean);
-        }
-    }
-    best.low.assign(values.begin(), values.begin() + qsizetype(at));
-    best.high.assign(values.begin() + qsizetype(at), values.end());
+    const OtsuSplit split = SplitByOtsu(logs);
+    best.ratio = std::exp(split.highMean - split.lowMean);
+    best.low.assign(values.begin(), values.begin() + qsizetype(split.at));
+    best.high.assign(values.begin() + qsizetype(split.at), values.end());
     return best;
 }
 

@@ -7,6 +7,7 @@
 #include "listen/Fft.h"
 #include "listen/MarkSlicer.h"
 #include "listen/MorseCodeTree.h"
+#include "listen/OtsuSplit.h"
 #include "listen/SequenceDecoder.h"
 #include "morse/MorseDictionary.h"
 
@@ -102,6 +103,8 @@ private slots:
     void slicerFindsTheKeyedRuns();
     void sequenceDecoderReadsWholeCharacters_data();
     void sequenceDecoderReadsWholeCharacters();
+    void otsuSplitCutsBetweenTheClasses_data();
+    void otsuSplitCutsBetweenTheClasses();
 };
 
 void TestListenBlocks::fftMatchesPlainDft_data()
@@ -269,6 +272,30 @@ void TestListenBlocks::sequenceDecoderReadsWholeCharacters()
     decoder.finish();
     collect();
     QCOMPARE(decoded.trimmed(), text);
+}
+
+void TestListenBlocks::otsuSplitCutsBetweenTheClasses_data()
+{
+    QTest::addColumn<std::vector<double>>("sorted");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<double>("between"); // the between-class variance
+    // Dots and dashes: the cut falls between 1.1 and 2.9; means 1 and 3, w = 1/2.
+    QTest::newRow("two classes") << std::vector<double>{0.9, 1.0, 1.1, 2.9, 3.0, 3.1} << 3 << 1.0;
+    // One long value beside many short ones is a class of its own: w = 3/4, means 1 and 5.
+    QTest::newRow("a class of one") << std::vector<double>{1, 1, 1, 5} << 3 << 3.0;
+    QTest::newRow("all alike: no spread to split") << std::vector<double>{2, 2, 2} << 1 << 0.0;
+    QTest::newRow("one value: no split") << std::vector<double>{4} << 0 << 0.0;
+}
+
+void TestListenBlocks::otsuSplitCutsBetweenTheClasses()
+{
+    QFETCH(std::vector<double>, sorted);
+    QFETCH(int, at);
+    QFETCH(double, between);
+    const OtsuSplit split = SplitByOtsu(sorted);
+    QCOMPARE(int(split.at), at);
+    QVERIFY2(std::abs(split.betweenVariance - between) < 1e-9,
+             qPrintable(QString::number(split.betweenVariance)));
 }
 
 QTEST_GUILESS_MAIN(TestListenBlocks)
