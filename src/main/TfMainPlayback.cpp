@@ -4,6 +4,7 @@
 #include "localization/UIStrings.h"
 #include "morse/app/KeyingSession.h"
 #include "platform/app/BusyCursor.h"
+#include "settings/MorseTiming.h"
 #include "settings/ParamTable.h"
 #include "settings/app/ProfileStores.h"
 #include "sound/PlaybackSchedule.h"
@@ -38,8 +39,8 @@ void TfMain::PlayMemo(bool isMorse)
         ~EnableStart() { start->setEnabled(true); }
     } enableStart{m_menu.miStart};
     m_ui.sb->showMessage(GetUIString(isMorse ? uiPlayingMorse : uiPlayingText));
-    const PlaybackTimes t = ReadPlaybackTimes(m_params);
-    m_session.StartPlayback(m_ui.mText->toPlainText().toUtf8(), isMorse, t.dot, t.dash,
-                            t.elementGap, t.charGap, t.wordGap);
+    const MorseTimings t = ReadMorseTimings(m_params);
+    m_session.StartPlayback(m_ui.mText->toPlainText().toUtf8(), isMorse, t.DotTime, t.DashTime,
+                            t.RejectTime, t.CharGapTime, t.WordGapTime);
     m_ui.sb->showMessage(GetUIString(uiOperationComplete));
 }

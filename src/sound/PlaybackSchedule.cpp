@@ -2,7 +2,6 @@
 
 #include "morse/MorseDictionary.h"
 #include "morse/TextSteps.h"
-#include "settings/MorseTiming.h"
 
 #include <limits>
 
@@ -11,21 +10,21 @@ namespace {
 class ScheduleWriter
 {
 public:
-    explicit ScheduleWriter(const PlaybackTimes &times) : m_times(times) {}
+    explicit ScheduleWriter(const MorseTimings &times) : m_times(times) {}
 
     void element(char c)
     {
         switch (c) {
         case '.':
-            add(PlaybackSegment::Dot, m_times.dot);
-            add(PlaybackSegment::Silence, m_times.elementGap);
+            add(PlaybackSegment::Dot, m_times.DotTime);
+            add(PlaybackSegment::Silence, m_times.RejectTime);
             break;
         case '-':
-            add(PlaybackSegment::Dash, m_times.dash);
-            add(PlaybackSegment::Silence, m_times.elementGap);
+            add(PlaybackSegment::Dash, m_times.DashTime);
+            add(PlaybackSegment::Silence, m_times.RejectTime);
             break;
         case ' ':
-            add(PlaybackSegment::Silence, m_times.wordGap);
+            add(PlaybackSegment::Silence, m_times.WordGapTime);
             break;
         default:
             break;
@@ -37,20 +36,14 @@ public:
     QList<PlaybackSegment> take() { return std::move(m_out); }
 
 private:
-    const PlaybackTimes &m_times;
+    const MorseTimings &m_times;
     QList<PlaybackSegment> m_out;
 };
 
 } // namespace
 
-PlaybackTimes ReadPlaybackTimes(ParamTable &table)
-{
-    const MorseTimings t = ReadMorseTimings(table);
-    return {t.DotTime, t.DashTime, t.RejectTime, t.CharGapTime, t.WordGapTime};
-}
-
 QList<PlaybackSegment> BuildPlaybackSchedule(const QByteArray &text, bool isMorse,
-                                             const PlaybackTimes &times,
+                                             const MorseTimings &times,
                                              const TMorseCodesArray &dictionary)
 {
     ScheduleWriter out(times);
@@ -70,7 +63,7 @@ QList<PlaybackSegment> BuildPlaybackSchedule(const QByteArray &text, bool isMors
         for (char c : *code)
             out.element(c);
         if (!code->isEmpty())
-            out.add(PlaybackSegment::Silence, times.charGap);
+            out.add(PlaybackSegment::Silence, times.CharGapTime);
     }
     return out.take();
 }

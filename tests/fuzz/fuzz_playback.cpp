@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const qint64 unit = qint64(qint32(numbers[1]));
     const qint64 big = qint64(numbers[2]) << 31; // up to 2^63 - 2^31
-    const PlaybackTimes times{unit, 3 * unit, big, unit * 2, -unit};
+    const MorseTimings times{unit, 3 * unit, big, unit * 2, -unit};
     TMorseCodesArray dictionary;
     dictionary.loadFromBytes(parts[2]);
     for (const bool isMorse : {false, true}) {

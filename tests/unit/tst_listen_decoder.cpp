@@ -35,8 +35,8 @@ TMorseCodesArray dictionary()
 QList<PlaybackSegment> rhythm(const QByteArray &text, double wpm, int charGap = 3, int wordGap = 7)
 {
     const qint64 unit = qRound64(UnitMs(wpm));
-    const PlaybackTimes times{unit, 3 * unit, unit, (charGap - 1) * unit,
-                              (wordGap - charGap) * unit};
+    const MorseTimings times{unit, 3 * unit, unit, (charGap - 1) * unit,
+                             (wordGap - charGap) * unit};
     return BuildPlaybackSchedule(text, false, times, dictionary());
 }
 

@@ -24,7 +24,7 @@ PlaybackSegment gap(qint64 ms)
 
 // The default timing in milliseconds: dot 500, dash 1500, element gap 2000, character gap
 // 2500, word gap 3500.
-const PlaybackTimes Defaults{500, 1500, 2000, 2500, 3500};
+const MorseTimings Defaults{500, 1500, 2000, 2500, 3500};
 } // namespace
 
 QT_BEGIN_NAMESPACE
@@ -56,7 +56,7 @@ void TestPlaybackSchedule::schedule_data()
     QTest::addColumn<QByteArray>("dictionary");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("isMorse");
-    QTest::addColumn<PlaybackTimes>("times");
+    QTest::addColumn<MorseTimings>("times");
     QTest::addColumn<Schedule>("expected");
 
     const QByteArray latin = "A .-\nB -...\nE .\nAB --\n";
@@ -87,10 +87,10 @@ void TestPlaybackSchedule::schedule_data()
         << latin << QByteArray(".\r\nA-") << true << Defaults
         << Schedule{dot(500), gap(2000), dash(1500), gap(2000)};
     QTest::newRow("Morse three spaces between words pause three word gaps")
-        << latin << QByteArray(".   .") << true << PlaybackTimes{10, 30, 10, 30, 70}
+        << latin << QByteArray(".   .") << true << MorseTimings{10, 30, 10, 30, 70}
         << Schedule{dot(10), gap(10), gap(70), gap(70), gap(70), dot(10), gap(10)};
     QTest::newRow("negative times count as silence of 0")
-        << latin << QByteArray("E") << false << PlaybackTimes{60, 180, -5, -1, 420}
+        << latin << QByteArray("E") << false << MorseTimings{60, 180, -5, -1, 420}
         << Schedule{dot(60), gap(0), gap(0)};
 }
 
@@ -99,7 +99,7 @@ void TestPlaybackSchedule::schedule()
     QFETCH(QByteArray, dictionary);
     QFETCH(QByteArray, text);
     QFETCH(bool, isMorse);
-    QFETCH(PlaybackTimes, times);
+    QFETCH(MorseTimings, times);
     QFETCH(Schedule, expected);
 
     TMorseCodesArray codes;
@@ -134,8 +134,9 @@ void TestPlaybackSchedule::times()
     ParamTable table;
     for (const QString &item : settings)
         table.SetParam(item.section(u'=', 0, 0).toInt(), item.section(u'=', 1));
-    const PlaybackTimes t = ReadPlaybackTimes(table);
-    QCOMPARE((QList<qint64>{t.dot, t.dash, t.elementGap, t.charGap, t.wordGap}), expected);
+    const MorseTimings t = ReadMorseTimings(table);
+    QCOMPARE((QList<qint64>{t.DotTime, t.DashTime, t.RejectTime, t.CharGapTime, t.WordGapTime}),
+             expected);
 }
 
 void TestPlaybackSchedule::standardTimings_data()

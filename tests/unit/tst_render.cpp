@@ -72,7 +72,7 @@ void TestRender::rhythmInSamples()
 
     TMorseCodesArray codes;
     codes.loadFromBytes("E .\nA .-\n");
-    const PlaybackTimes times{60, 180, 60, 120, 420};
+    const MorseTimings times{60, 180, 60, 120, 420};
     const auto dot = std::make_shared<const QByteArray>(
         MakeToneImage(QStringLiteral("900"), QStringLiteral("60"), 60));
     const auto dash = std::make_shared<const QByteArray>(
@@ -130,7 +130,7 @@ void TestRender::overlongScheduleIsRefused()
     // The largest dot and dash the table allows, scaled in dot units: each is about 2^62 ms.
     const qint64 huge =
         ScaleByTimeMode(0, std::numeric_limits<qint32>::max(), std::numeric_limits<qint32>::max());
-    const PlaybackTimes times{huge, huge, huge, huge, huge};
+    const MorseTimings times{huge, huge, huge, huge, huge};
     const QList<PlaybackSegment> schedule =
         BuildPlaybackSchedule("---", true, times, TMorseCodesArray());
     QCOMPARE(ScheduleLength(schedule), std::numeric_limits<qint64>::max());

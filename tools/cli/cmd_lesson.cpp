@@ -43,7 +43,7 @@ QByteArray lessonWav(const QString &text, const TMorseCodesArray &dictionary,
     table.Refill(values);
     const ToneImageSet images = BuildToneImageSet(table);
     const QList<PlaybackSegment> schedule =
-        BuildPlaybackSchedule(text.toUtf8(), false, ReadPlaybackTimes(table), dictionary);
+        BuildPlaybackSchedule(text.toUtf8(), false, ReadMorseTimings(table), dictionary);
     return RenderPlaybackWav(schedule, images.dot, images.dash);
 }
 

@@ -76,7 +76,7 @@ int render(const QStringList &args)
         ParamTable table;
         table.Refill(values);
         const ToneImageSet images = BuildToneImageSet(table);
-        const PlaybackTimes times = ReadPlaybackTimes(table);
+        const MorseTimings times = ReadMorseTimings(table);
 
         TMorseCodesArray dictionary;
         LoadDictionaryFile(dictionary, dictionaryPath);

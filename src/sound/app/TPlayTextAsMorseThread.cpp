@@ -41,7 +41,7 @@ void TPlayTextAsMorseThread::Execute()
 {
     if (PlayText.isEmpty() || !m_dotImage || !m_dashImage)
         return;
-    const PlaybackTimes times{DotLength, DashLength, ElementGap, CharGap, WordGap};
+    const MorseTimings times{DotLength, DashLength, ElementGap, CharGap, WordGap};
     const QList<PlaybackSegment> schedule =
         BuildPlaybackSchedule(PlayText, IsMorse, times, m_dictionary);
 
