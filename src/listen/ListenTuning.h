@@ -1,5 +1,6 @@
 #pragma once
 
+#include "listen/LevelTracker.h"
 #include "listen/PitchFinder.h"
 #include "morse/TimingModel.h"
 
@@ -22,6 +23,11 @@ struct ListenTuning
     // The baseband the element-by-element decoder keeps: its slicer looks back one filter length
     // (at most a unit at 5 WPM); the rest is a margin that costs little memory.
     static constexpr double ElementHistorySeconds = 4;
+    // The baseband the sequence decoder keeps behind its position: the level centred on a step
+    // looks back half the level tracker's window, and the settled marks that follow the timing
+    // and the pitch lie up to 8 units back (2 s at 5 WPM); the rest is a margin.
+    static constexpr double SequenceHistorySeconds = 4;
+    static_assert(SequenceHistorySeconds > LevelTracker::Seconds / 2 + 8 * UnitMs(5) / 1000);
     // The silence that pushes the last samples through the filters at the end: longer than the
     // delay of the decimator and the downconverter together.
     static constexpr double FlushSeconds = 0.25;

@@ -165,7 +165,8 @@ void MorseListener::decode(bool last)
     output(m_sequence.take());
 
     // Let go of what neither the level tracker nor the decoder will look at again.
-    const double keep = std::min(m_gridPosition, end) - 4 * m_basebandRate;
+    const double keep =
+        std::min(m_gridPosition, end) - ListenTuning::SequenceHistorySeconds * m_basebandRate;
     m_history.forget(qint64(keep));
     m_levels.forget(qint64(keep));
 }

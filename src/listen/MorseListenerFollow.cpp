@@ -15,7 +15,7 @@ namespace {
 constexpr size_t TimingMarks = 24;
 constexpr size_t GapMarks = SequenceDecoder::KeptMarks;
 static_assert(TimingMarks <= SequenceDecoder::KeptMarks);
-constexpr double SettledUnits = 8;
+constexpr double SettledUnits = 8; // ListenTuning::SequenceHistorySeconds keeps them
 constexpr double TimingGain = 0.4;
 // ... every few units; the level's scale and the phase's coherence every few more.
 constexpr int TimingUnits = 2;
