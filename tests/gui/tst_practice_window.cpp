@@ -12,6 +12,7 @@
 #include "practice/app/PracticePlayer.h"
 #include "practice/app/PracticeWindow.h"
 #include "practice/app/SendingSession.h"
+#include "settings/ParamIds.h"
 #include "settings/ParamTable.h"
 #include "sound/app/ToneSlots.h"
 
@@ -55,6 +56,24 @@ public:
     int stops = 0;
 };
 
+// Keys on the pad with Enter: key down positive, key up negative (ms), kept to a schedule so
+// late wake-ups do not add up.
+void keyOnPad(QWidget *pad, const QList<int> &lengths)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 due = 0;
+    for (const int length : lengths) {
+        if (length > 0)
+            QTest::keyPress(pad, Qt::Key_Return);
+        else
+            QTest::keyRelease(pad, Qt::Key_Return);
+        due += std::abs(length);
+        while (clock.elapsed() < due)
+            QTest::qWait(int(std::min<qint64>(5, due - clock.elapsed())));
+    }
+}
+
 // The sending exercise's side tone goes nowhere.
 class SilentOutput : public AudioOutput
 {
@@ -96,6 +115,7 @@ private slots:
     void lessonWithoutCodesIsNotPlayed();
     void textsOfTheLanguage();
     void sendingExerciseScoredWithThePictureOfTheFist();
+    void sendingStartsNoPrograms();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("Practice.json")); }
@@ -121,6 +141,7 @@ void TestPracticeWindow::init()
     m_player.played.clear();
     m_player.stops = 0;
     m_player.playing = false;
+    m_params.Refill(ParamTable::DefaultValues());
     m_sending = std::make_unique<SendingSession>(m_params, m_dictionary, m_tones, m_audio);
 }
 
@@ -354,25 +375,12 @@ void TestPracticeWindow::sendingExerciseScoredWithThePictureOfTheFist()
     auto *score = child<QPushButton>(window, "score");
     QVERIFY(score->isEnabled()); // the learner says when they are done
 
-    // Key down positive, key up negative (ms), kept to a schedule so late wake-ups do not add
-    // up.
     const QList<int> hand = {100, -100, 260, -100, 260, -100, 100, -250, // P
                              100, -100, 260, -250,                       // A
                              100, -100, 260, -100, 100, -250,            // R
                              100, -100, 100, -250,                       // I
                              100, -100, 100, -100, 100, -800};           // S
-    QElapsedTimer clock;
-    clock.start();
-    qint64 due = 0;
-    for (const int length : hand) {
-        if (length > 0)
-            QTest::keyPress(pad, Qt::Key_Return);
-        else
-            QTest::keyRelease(pad, Qt::Key_Return);
-        due += std::abs(length);
-        while (clock.elapsed() < due)
-            QTest::qWait(int(std::min<qint64>(5, due - clock.elapsed())));
-    }
+    keyOnPad(pad, hand);
     // The word ended with the last pause.
     QTRY_COMPARE(child<QLabel>(window, "decoded")->text(), QStringLiteral("Decoded: PARIS "));
     QTest::mouseClick(score, Qt::LeftButton);
@@ -405,6 +413,29 @@ void TestPracticeWindow::sendingExerciseScoredWithThePictureOfTheFist()
     QCOMPARE(child<QLabel>(window, "status")->text(),
              QStringLiteral("Nothing was keyed: start again and key the text shown."));
     QCOMPARE(PracticeFile(path()).load().data.exercises.size(), 1);
+}
+
+// A code the settings tie to a program (S here) is keyed as a character in practice, and the
+// program does not start.
+void TestPracticeWindow::sendingStartsNoPrograms()
+{
+    const QString marker = m_dir->filePath(QStringLiteral("started"));
+    m_params.SetParam(prmOverloadCode1, QStringLiteral("..."));
+    m_params.SetParam(prmOverloadCommand1, QStringLiteral("touch ") + marker);
+    PracticeWindow window(m_player, *m_sending, path(), m_dictionary, PracticeTexts());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    child<QComboBox>(window, "kind")->setCurrentIndex(1);
+    child<QLineEdit>(window, "ownLine")->setText(QStringLiteral("S"));
+    QTest::mouseClick(child<QPushButton>(window, "play"), Qt::LeftButton);
+    keyOnPad(child<QWidget>(window, "sendingPad"), {100, -100, 100, -100, 100, -800});
+    QTRY_COMPARE(child<QLabel>(window, "decoded")->text(), QStringLiteral("Decoded: S "));
+    QTest::mouseClick(child<QPushButton>(window, "score"), Qt::LeftButton);
+    QCOMPARE(child<QLabel>(window, "accuracy")->text(), QStringLiteral("Accuracy: 100.0 %"));
+    QTest::qWait(200);
+    QVERIFY(!QFile::exists(marker));
+    // The program's own settings are left as they were.
+    QCOMPARE(m_params.GetParamStr(prmOverloadCode1), QStringLiteral("..."));
 }
 
 QTEST_MAIN(TestPracticeWindow)

@@ -26,6 +26,9 @@ void SendingSession::start(int wpm)
     m_session.stop();
     m_params.Refill(m_source.values());
     m_params.SetParam(prmSpeedTracking, QStringLiteral("1"));
+    // Practice starts no programs: neither a long press or pause nor a chosen code does here.
+    for (int row = prmExtCommandOn; row <= prmOverloadCommand5; ++row)
+        m_params.SetParam(row, QString());
     m_params.SetParam(prmKeyerSpeed, QString::number(wpm));
     m_decoded.clear();
     emit decodedChanged(m_decoded);

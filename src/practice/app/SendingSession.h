@@ -15,8 +15,8 @@ struct ToneSlots;
 // The keying of a sending exercise: a keying session of its own on a copy of the program's
 // settings, with speed tracking on from the exercise's character speed, so the learner is read
 // at whatever speed they key and the main window's text and work file stay as they were. The
-// telegraph key, the paddles, the keyer mode and the side tone are the program's. GUI thread
-// only.
+// telegraph key, the paddles, the keyer mode and the side tone are the program's; the programs
+// that long presses, long pauses and chosen codes start are not run. GUI thread only.
 class SendingSession : public QObject
 {
     Q_OBJECT
