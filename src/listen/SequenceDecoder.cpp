@@ -1,6 +1,7 @@
 #include "listen/SequenceDecoder.h"
 
 #include "listen/Bessel.h"
+#include "listen/ListenTuning.h"
 #include "morse/TimingModel.h"
 
 #include <algorithm>
@@ -10,34 +11,16 @@
 namespace {
 
 constexpr double Impossible = -std::numeric_limits<double>::infinity();
+using T = ListenTuning;
 constexpr int R = SequenceDecoder::StepsPerUnit;
-// The ring of past steps: long enough for the longest character gap the model allows.
-constexpr int Ring = 64 * R;
-constexpr int MaxGapUnits = 60;
-// Survivors of each step: the best Beam, and none further than BeamWidth below the best.
-constexpr size_t Beam = 24;
-constexpr double BeamWidth = 40;
-// How much the lengths of marks and of the gaps inside characters spread around their
-// nominal lengths (in the logarithm): hand-keyed timing, and the unit's estimate.
-constexpr double Spread = 0.12;
-// The longest mark looked for: a dash half as long again as the sender's, in steps.
-constexpr int LongestMark = 3 * R * 3 / 2;
-// A carrier is a tone at least CarrierUnits long: three times the longest dash, so no element
-// of the sender's makes one. It is scored a unit at a time, without the phase: a tone a little
-// off the pitch the decoder tuned to turns its phase over the seconds a carrier may last, and
-// one sum over all of them would lose it. Its first CarrierUnits come in one piece (so the
-// search holds no carrier that may yet turn out to be Morse), what follows in pieces of one or
-// two units.
-constexpr int CarrierUnits = 9;
-// The prior of a carrier: rare, so Morse that fits is always read as Morse. Its pieces after
-// the first cost nothing, so a carrier is never cut short for an element at its end.
-constexpr double CarrierCost = 20;
-// The prior probability of what lies outside the dictionary: a code it lacks.
-const double OffTree = std::log(1e-4);
-// Gaps between characters and words: their shares, and how their lengths spread.
+const double OffTree = std::log(T::OffTreePrior);
 const double LogCharGapShare = std::log(CharGapShare);
 const double LogWordGapShare = std::log(WordGapShare);
-constexpr double GapSpread = 0.3;
+// The longest mark looked for, in steps.
+constexpr int LongestMark = int(T::LongestMarkUnits * R);
+// The ring of past steps: long enough for the longest character gap the model allows.
+constexpr int Ring = 64 * R;
+static_assert(Ring > T::MaxGapUnits * R);
 
 // Log-likelihood of a length of d steps for a class of nominal length `nominal` steps whose
 // lengths spread by `spread` (the timing model's length likelihood).
@@ -95,9 +78,9 @@ SequenceDecoder::SequenceDecoder(const MorseCodeTree &tree, Carriers carriers)
                                           : OffTree;
         }
     }
-    fillLengths(m_dot, R, Spread, 0.5, 2.0);
-    fillLengths(m_dash, 3 * R, Spread, 0.6, double(LongestMark) / (3 * R));
-    fillLengths(m_elementGap, R, Spread, 0.3, 2.6);
+    fillLengths(m_dot, R, T::Spread, T::DotWindow.low, T::DotWindow.high);
+    fillLengths(m_dash, 3 * R, T::Spread, T::DashWindowLow, double(LongestMark) / (3 * R));
+    fillLengths(m_elementGap, R, T::Spread, T::ElementGapWindow.low, T::ElementGapWindow.high);
 }
 
 double SequenceDecoder::MarkScore(std::complex<double> s, double n, std::complex<double> r,
@@ -131,10 +114,11 @@ double SequenceDecoder::MarkScore(std::complex<double> s, double n, std::complex
 
 void SequenceDecoder::updateGapModel(const SequenceStep &s)
 {
-    const double charGap = std::clamp(s.charGap, 2.0, double(MaxGapUnits) / 3);
-    const double wordGap = std::clamp(s.wordGap, charGap * 1.5, double(MaxGapUnits) / 1.3);
-    if (std::abs(charGap - m_modelCharGap) < 0.02 * charGap &&
-        std::abs(wordGap - m_modelWordGap) < 0.02 * wordGap)
+    const double charGap = std::clamp(s.charGap, T::LeastCharGap, double(T::MaxGapUnits) / 3);
+    const double wordGap = std::clamp(s.wordGap, charGap * T::LeastWordToCharGap,
+                                      double(T::MaxGapUnits) / T::CharGapWindowHigh);
+    if (std::abs(charGap - m_modelCharGap) < T::GapModelTolerance * charGap &&
+        std::abs(wordGap - m_modelWordGap) < T::GapModelTolerance * wordGap)
         return;
     m_modelCharGap = charGap;
     m_modelWordGap = wordGap;
@@ -142,12 +126,14 @@ void SequenceDecoder::updateGapModel(const SequenceStep &s)
     // weighed by its greater share); what silence follows is free, so pauses of any length are
     // word gaps too.
     const double boundary =
-        LogLengthBoundary(charGap * R, CharGapShare, wordGap * R, WordGapShare, GapSpread);
-    fillLengths(m_charGap, charGap * R, GapSpread, 1.4 / charGap, 1.3 * boundary / (charGap * R));
+        LogLengthBoundary(charGap * R, CharGapShare, wordGap * R, WordGapShare, T::GapSpread);
+    fillLengths(m_charGap, charGap * R, T::GapSpread, T::CharGapWindowLowUnits / charGap,
+                T::CharGapWindowHigh * boundary / (charGap * R));
     m_wordGapSteps = std::max(int(charGap * R), int(std::ceil(boundary)));
-    m_wordGapScore = logLikelihood(m_wordGapSteps, wordGap * R, GapSpread);
-    m_longest = std::min(Ring - 1,
-                         std::max({LongestMark, int(std::floor(1.3 * boundary)), m_wordGapSteps}));
+    m_wordGapScore = logLikelihood(m_wordGapSteps, wordGap * R, T::GapSpread);
+    m_longest = std::min(
+        Ring - 1,
+        std::max({LongestMark, int(std::floor(T::CharGapWindowHigh * boundary)), m_wordGapSteps}));
 }
 
 void SequenceDecoder::propose(Kind kind, int node, double score, qint64 history, qint64 from,
@@ -242,17 +228,17 @@ void SequenceDecoder::step(const SequenceStep &s)
     // Keep the best; give each survivor that ended a segment its history entry.
     std::vector<Hypothesis> &slot = m_slots[here];
     slot.clear();
-    if (m_candidates.size() > Beam) {
+    if (m_candidates.size() > T::Beam) {
         std::nth_element(
-            m_candidates.begin(), m_candidates.begin() + Beam - 1, m_candidates.end(),
+            m_candidates.begin(), m_candidates.begin() + T::Beam - 1, m_candidates.end(),
             [](const Candidate &x, const Candidate &y) { return x.hyp.score > y.hyp.score; });
-        m_candidates.resize(Beam);
+        m_candidates.resize(T::Beam);
     }
     double top = Impossible;
     for (const Candidate &c : m_candidates)
         top = std::max(top, c.hyp.score);
     for (const Candidate &c : m_candidates) {
-        if (c.hyp.score < top - BeamWidth)
+        if (c.hyp.score < top - T::BeamWidth)
             continue;
         Hypothesis h = c.hyp;
         if (c.from >= 0) {
@@ -263,11 +249,52 @@ void SequenceDecoder::step(const SequenceStep &s)
         }
         slot.push_back(h);
     }
-    if (k % R == 0)
-        if (const Hypothesis *b = best())
+    if (k % R == 0) {
+        if (const Hypothesis *b = best()) {
             commit(k - qint64(LagUnits) * R, *b);
+            if (m_decideEarly)
+                commitAgreed(*b);
+        }
+    }
 }
 
+void SequenceDecoder::commitAgreed(const Hypothesis &top)
+{
+    // Every path the search may still end with goes on from a hypothesis in the ring (a path
+    // may even end in an old slot, followed by silence). Where all their histories meet, every
+    // later path runs through the same segments: those are decided. The histories meet on the
+    // best one's; parents come before their children, so the oldest meeting point is where
+    // they all meet. A hypothesis that parted from the path before its last decision has
+    // been overruled already (the lagging decision does not wait for it either).
+    const qint64 round = ++m_agreeRound;
+    m_agreeStamp.resize(m_history.size(), -1);
+    auto open = [this](qint64 index) {
+        const Segment *s = segment(index);
+        return s && s->step > m_committedStep;
+    };
+    for (qint64 i = top.history; open(i); i = segment(i)->parent)
+        m_agreeStamp[size_t(i - m_historyBase)] = round;
+    qint64 agreed = top.history;
+    for (int d = 0; d <= std::min<qint64>(m_step, Ring - 1); ++d) {
+        for (const Hypothesis &h : m_slots[size_t((m_step - d) % Ring)]) {
+            qint64 i = h.history;
+            while (open(i) && m_agreeStamp[size_t(i - m_historyBase)] != round)
+                i = segment(i)->parent;
+            if (open(i))
+                agreed = std::min(agreed, i);
+            else if (i == m_committedIndex)
+                return; // it meets the path only where everything is decided already
+        }
+    }
+    commit(segment(agreed)->step, top);
+}
+
+// A carrier is a tone at least CarrierUnits long. It is scored a unit at a time, without the
+// phase: a tone a little off the pitch the decoder tuned to turns its phase over the seconds a
+// carrier may last, and one sum over all of them would lose it. Its first CarrierUnits come in
+// one piece (so the search holds no carrier that may yet turn out to be Morse), what follows
+// in pieces of one or two units, which cost nothing, so a carrier is never cut short for an
+// element at its end.
 void SequenceDecoder::proposeCarriers(const SequenceStep &s)
 {
     const qint64 k = m_step;
@@ -293,14 +320,14 @@ void SequenceDecoder::proposeCarriers(const SequenceStep &s)
     // levels of its last step (the noise beside a carrier rises with its leakage).
     m_unitTone[size_t(k % Ring)] = k >= R ? tone(0, R) : 0;
     // Between characters one begins, CarrierUnits and up to a unit more at once.
-    const int shortest = CarrierUnits * R;
+    const int shortest = T::CarrierUnits * R;
     if (k < shortest)
         return;
     double units = 0;
-    for (int u = 0; u < CarrierUnits; ++u)
+    for (int u = 0; u < T::CarrierUnits; ++u)
         units += m_unitTone[size_t((k - u * R) % Ring)];
     for (int d = shortest; d < shortest + R && d <= k; ++d) {
-        const double piece = units + (d > shortest ? tone(shortest, d) : 0) - CarrierCost;
+        const double piece = units + (d > shortest ? tone(shortest, d) : 0) - T::CarrierCost;
         for (const Hypothesis &h : m_slots[size_t((k - d) % Ring)])
             if (h.node == MorseCodeTree::Root && (h.kind == Idle || h.kind == AfterGap))
                 propose(Carrier, MorseCodeTree::Root, h.score + piece, h.history, k - d, 0, false,
@@ -328,12 +355,12 @@ const SequenceDecoder::Segment *SequenceDecoder::segment(qint64 index) const
 
 void SequenceDecoder::commit(qint64 upToStep, const Hypothesis &best)
 {
-    std::vector<const Segment *> chain;
-    for (const Segment *s = segment(best.history); s && s->step > m_committedStep;
-         s = segment(s->parent))
-        chain.push_back(s);
-    for (auto it = chain.rbegin(); it != chain.rend() && (*it)->step <= upToStep; ++it) {
-        const Segment &s = **it;
+    std::vector<qint64> chain;
+    for (qint64 i = best.history; segment(i) && segment(i)->step > m_committedStep;
+         i = segment(i)->parent)
+        chain.push_back(i);
+    for (auto it = chain.rbegin(); it != chain.rend() && segment(*it)->step <= upToStep; ++it) {
+        const Segment &s = *segment(*it);
         if (s.emitted) {
             m_out.push_back({s.emitted, s.endsWord});
             if (!m_committedMarks.empty())
@@ -351,6 +378,7 @@ void SequenceDecoder::commit(qint64 upToStep, const Hypothesis &best)
                 m_committedMarks.pop_front();
         }
         m_committedStep = s.step;
+        m_committedIndex = *it;
         m_committedEndedCharacter = s.emitted != 0;
     }
     // Entries up to the last decision are never looked at again.
