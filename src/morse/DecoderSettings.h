@@ -27,6 +27,9 @@ struct DecoderSettings : MorseTimings
     // StartWpm, the decoder takes no decision during an element (the window shows the keyer's
     // own) and the long-ON command does not apply. The keyer overrides speed tracking.
     qint32 KeyerMode = 0;
+    // Every mark and gap is kept, for a picture of the fist (a sending exercise asks for it;
+    // the main window shows the fist's figures only).
+    bool KeepKeyedLengths = false;
 
     // One unit (a dot) at StartWpm.
     qint64 unitNs() const { return UnitNs(StartWpm); }

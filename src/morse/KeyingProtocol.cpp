@@ -259,6 +259,8 @@ void KeyingProtocol::noteSpacing(qint64 gap)
 
 void KeyingProtocol::keep(bool mark, double ms)
 {
+    if (!m_settings.KeepKeyedLengths)
+        return;
     if (m_keyed.size() == KeptKeyedLengths)
         m_keyed.removeFirst();
     // Without tracking, the unit of the set speed: the keyer's, which times the marks.

@@ -81,9 +81,9 @@ public:
     QString speedText() const;
     // The sender's fist since Start.
     FistStatistics::Figures fistFigures() const { return m_fist.figures(); }
-    // Every mark and gap since Start, in keying order, as each character and the spacing
-    // before it were decided (the newest KeptKeyedLengths of them), with the tracked unit, or
-    // without tracking the unit of the set speed (the keyer's).
+    // With KeepKeyedLengths set: every mark and gap since Start, in keying order, as each
+    // character and the spacing before it were decided (the newest KeptKeyedLengths of them),
+    // with the tracked unit, or without tracking the unit of the set speed (the keyer's).
     const QList<KeyedLength> &keyedLengths() const { return m_keyed; }
     static constexpr qsizetype KeptKeyedLengths = 100000;
 

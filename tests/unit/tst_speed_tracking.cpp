@@ -381,6 +381,7 @@ void TestSpeedTracking::keptLengthsAreTheKeyedOnes()
     DecoderSettings settings;
     settings.SpeedTracking = true;
     settings.StartWpm = 12;
+    settings.KeepKeyedLengths = true;
     KeyingReplay replay(settings, dictionary());
     replay.start();
     replay.key(keying.lengths);
@@ -409,6 +410,15 @@ void TestSpeedTracking::keptLengthsAreTheKeyedOnes()
     fixed.finish();
     QCOMPARE(fixed.protocol().keyedLengths().size(), kept.size());
     QCOMPARE(fixed.protocol().keyedLengths().first().unitMs, 100.0);
+
+    // Unasked, nothing is kept.
+    settings.KeepKeyedLengths = false;
+    KeyingReplay unasked(settings, dictionary());
+    unasked.start();
+    unasked.key(keying.lengths);
+    unasked.finish();
+    QCOMPARE(unasked.text().trimmed(), QStringLiteral("PARIS PARIS"));
+    QVERIFY(unasked.protocol().keyedLengths().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSpeedTracking)

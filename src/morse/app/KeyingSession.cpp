@@ -65,7 +65,8 @@ void KeyingSession::start(const QString &collectedCode)
 {
     if (m_decoder)
         return;
-    const DecoderSettings settings = ReadDecoderSettings(m_params);
+    DecoderSettings settings = ReadDecoderSettings(m_params);
+    settings.KeepKeyedLengths = m_keepKeyed;
     const quint64 run = ++m_run;
     m_dotTime = qint32(settings.DotTime);
     m_keyDown = false;

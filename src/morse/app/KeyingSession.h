@@ -48,8 +48,10 @@ public:
     // side tone stops. Everything else the window shows stays as it is.
     void stop();
 
-    // The marks and gaps of the last run, with the unit of the speed tracked as they were
-    // decided (or of the set speed); filled at stop().
+    // Asks the next runs to keep their marks and gaps (off at first).
+    void setKeepKeyedLengths(bool keep) { m_keepKeyed = keep; }
+    // With that asked: the marks and gaps of the last run, with the unit of the speed tracked
+    // as they were decided (or of the set speed); filled at stop().
     const QList<KeyedLength> &keyedLengths() const { return m_keyed; }
 
     // The window's key events, as virtual-key codes (`sidedKey`: the left/right code, or 0).
@@ -122,4 +124,5 @@ private:
     quint64 m_codeSetAt = 0; // the event that last rewrote the collected code
     QString m_shownCode;     // the collected code as last shown
     QList<KeyedLength> m_keyed;
+    bool m_keepKeyed = false;
 };

@@ -7,6 +7,7 @@ SendingSession::SendingSession(const ParamTable &params, const TMorseCodesArray 
                                const ToneSlots &tones, AudioOutput &audio, QObject *parent)
     : QObject(parent), m_source(params), m_session(m_params, dictionary, tones, audio)
 {
+    m_session.setKeepKeyedLengths(true);
     connect(&m_session, &KeyingSession::textDecoded, this, [this](const QString &text) {
         m_decoded += text;
         emit decodedChanged(m_decoded);
