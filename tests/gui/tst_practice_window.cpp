@@ -119,6 +119,11 @@ private slots:
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("Practice.json")); }
+    // The window on the test's player, sending session, practice file and dictionary.
+    std::unique_ptr<PracticeWindow> makeWindow(const PracticeTexts &texts = PracticeTexts())
+    {
+        return std::make_unique<PracticeWindow>(m_player, *m_sending, path(), m_dictionary, texts);
+    }
     // Plays an exercise and types `answer(sent)` into the window with key events.
     QString playAndType(PracticeWindow &window, const std::function<QString(QString)> &answer,
                         bool complete = true);
@@ -171,7 +176,8 @@ QString TestPracticeWindow::playAndType(PracticeWindow &window,
 
 void TestPracticeWindow::copyExerciseScoredAndStored()
 {
-    PracticeWindow window(m_player, *m_sending, path(), m_dictionary, PracticeTexts());
+    const std::unique_ptr<PracticeWindow> shown = makeWindow();
+    PracticeWindow &window = *shown;
     window.resize(640, 720);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -238,7 +244,8 @@ void TestPracticeWindow::nextLessonAtNinetyPercent()
     QFETCH(int, wrong);
     QFETCH(bool, complete);
     QFETCH(bool, offered);
-    PracticeWindow window(m_player, *m_sending, path(), m_dictionary, PracticeTexts());
+    const std::unique_ptr<PracticeWindow> shown = makeWindow();
+    PracticeWindow &window = *shown;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     child<QSpinBox>(window, "lesson")->setValue(2);
@@ -266,7 +273,8 @@ void TestPracticeWindow::nextLessonAtNinetyPercent()
 
 void TestPracticeWindow::escapeStopsThePlayback()
 {
-    PracticeWindow window(m_player, *m_sending, path(), m_dictionary, PracticeTexts());
+    const std::unique_ptr<PracticeWindow> shown = makeWindow();
+    PracticeWindow &window = *shown;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::mouseClick(child<QPushButton>(window, "play"), Qt::LeftButton);
@@ -296,7 +304,8 @@ void TestPracticeWindow::settingsComeFromThePracticeFile()
     data.settings.count = 7;
     data.settings.speeds = {18, 8};
     PracticeFile(path()).save(data);
-    PracticeWindow window(m_player, *m_sending, path(), m_dictionary, PracticeTexts());
+    const std::unique_ptr<PracticeWindow> shown = makeWindow();
+    PracticeWindow &window = *shown;
     QCOMPARE(child<QComboBox>(window, "order")->currentData().toString(),
              CourseOrder::EnglishFrequency);
     QCOMPARE(child<QSpinBox>(window, "lesson")->value(), 4);
@@ -315,7 +324,8 @@ void TestPracticeWindow::brokenFileKeptAside()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("{ not json");
     }
-    PracticeWindow window(m_player, *m_sending, path(), m_dictionary, PracticeTexts());
+    const std::unique_ptr<PracticeWindow> shown = makeWindow();
+    PracticeWindow &window = *shown;
     const QString status = child<QLabel>(window, "status")->text();
     QVERIFY2(status.startsWith(QStringLiteral("The practice file could not be read")),
              qPrintable(status));
@@ -331,7 +341,8 @@ void TestPracticeWindow::lessonWithoutCodesIsNotPlayed()
     // The learner's own dictionary lacks R: lesson 2 (K M R) would be scored for characters
     // that were never sent.
     m_dictionary.loadFromBytes("K -.-\nM --\nS ...\n");
-    PracticeWindow window(m_player, *m_sending, path(), m_dictionary, PracticeTexts());
+    const std::unique_ptr<PracticeWindow> shown = makeWindow();
+    PracticeWindow &window = *shown;
     auto *lesson = child<QSpinBox>(window, "lesson");
     auto *play = child<QPushButton>(window, "play");
     QVERIFY(play->isEnabled());
@@ -347,8 +358,9 @@ void TestPracticeWindow::lessonWithoutCodesIsNotPlayed()
 
 void TestPracticeWindow::textsOfTheLanguage()
 {
-    PracticeWindow window(m_player, *m_sending, path(), m_dictionary,
-                          PracticeTexts::builtin(BuiltinLanguage::French));
+    const std::unique_ptr<PracticeWindow> shown =
+        makeWindow(PracticeTexts::builtin(BuiltinLanguage::French));
+    PracticeWindow &window = *shown;
     QCOMPARE(window.windowTitle(), QStringLiteral("Entraînement"));
     QCOMPARE(child<QPushButton>(window, "play")->text(), QStringLiteral("Jouer"));
     QCOMPARE(child<QLabel>(window, "characters")->text(), QStringLiteral("Caractères : KM"));
@@ -359,7 +371,8 @@ void TestPracticeWindow::textsOfTheLanguage()
 // score is right, the picture shows the short dashes and the findings say so.
 void TestPracticeWindow::sendingExerciseScoredWithThePictureOfTheFist()
 {
-    PracticeWindow window(m_player, *m_sending, path(), m_dictionary, PracticeTexts());
+    const std::unique_ptr<PracticeWindow> shown = makeWindow();
+    PracticeWindow &window = *shown;
     window.resize(900, 760);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -422,7 +435,8 @@ void TestPracticeWindow::sendingStartsNoPrograms()
     const QString marker = m_dir->filePath(QStringLiteral("started"));
     m_params.SetParam(prmOverloadCode1, QStringLiteral("..."));
     m_params.SetParam(prmOverloadCommand1, QStringLiteral("touch ") + marker);
-    PracticeWindow window(m_player, *m_sending, path(), m_dictionary, PracticeTexts());
+    const std::unique_ptr<PracticeWindow> shown = makeWindow();
+    PracticeWindow &window = *shown;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     child<QComboBox>(window, "kind")->setCurrentIndex(1);

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <memory>
 
 namespace {
 
@@ -166,8 +167,12 @@ private:
     void serve(int mode, int status, const QByteArray &body);
 
     TestServer *m_server = nullptr;
-    AppFixture *m_fixture = nullptr;
-    TfMain *m_main = nullptr;
+    // The main window, made by the tests of its menu commands only; the about box's own tests
+    // run on a box of their own.
+    TfMain &mainWindow();
+
+    std::unique_ptr<AppFixture> m_fixture;
+    std::unique_ptr<TfmAbout> m_ownAbout;
     TfmAbout *m_about = nullptr;
     QString m_refusedUrl;
 };
@@ -183,18 +188,24 @@ void TestUpdateCheck::init()
     QVERIFY(closed.listen(QHostAddress::LocalHost));
     m_refusedUrl = QStringLiteral("http://127.0.0.1:%1/update.php").arg(closed.serverPort());
     closed.close();
-    m_fixture = new AppFixture;
-    m_main = &m_fixture->app->fMain;
+    m_ownAbout = std::make_unique<TfmAbout>();
+    m_about = m_ownAbout.get();
+}
+
+TfMain &TestUpdateCheck::mainWindow()
+{
+    m_ownAbout.reset();
+    m_fixture = std::make_unique<AppFixture>();
     m_about = &m_fixture->app->fmAbout;
+    return m_fixture->app->fMain;
 }
 
 void TestUpdateCheck::cleanup()
 {
-    delete m_fixture;
+    m_fixture.reset();
+    m_ownAbout.reset();
     delete m_server;
-    m_fixture = nullptr;
     m_about = nullptr;
-    m_main = nullptr;
     m_server = nullptr;
     qunsetenv(UpdateUrlVariable);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
@@ -289,7 +300,8 @@ void TestUpdateCheck::checkUpdateCommand()
     serve(mode, status, body);
     m_server->held.clear();
 
-    const SeenBox box = runAndCatchBox([this] { TfMain::Click(m_main->menu().miCheckUpdate); });
+    TfMain &fMain = mainWindow();
+    const SeenBox box = runAndCatchBox([&fMain] { TfMain::Click(fMain.menu().miCheckUpdate); });
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     if (icon == QMessageBox::NoIcon) {
         QVERIFY(!box.shown);
@@ -351,7 +363,8 @@ void TestUpdateCheck::versionFormatWithoutPlaceholderShowsUnchanged()
     texts[uiUpdateInfo - 1] = QStringLiteral("Mises \u00e0 jour");
     UIStrings::instance().setLines(texts);
     m_server->reply(200, "1.25.0");
-    const SeenBox box = runAndCatchBox([this] { TfMain::Click(m_main->menu().miCheckUpdate); });
+    TfMain &fMain = mainWindow();
+    const SeenBox box = runAndCatchBox([&fMain] { TfMain::Click(fMain.menu().miCheckUpdate); });
     QVERIFY(box.shown);
     QCOMPARE(box.title, QStringLiteral("Mises \u00e0 jour"));
     QCOMPARE(box.text, QStringLiteral("A new version is out"));
@@ -408,20 +421,21 @@ void TestUpdateCheck::newerFillDropsOlderQuery()
 void TestUpdateCheck::aboutCommandTogglesAndQueriesOnlyWhenShowing()
 {
     m_server->reply(200, "latest");
+    TfMain &fMain = mainWindow();
     QSignalSpy shown(m_about, &TfmAbout::updateStatusShown);
 
-    TfMain::Click(m_main->menu().miAbout);
+    TfMain::Click(fMain.menu().miAbout);
     QVERIFY(m_about->isVisible());
     QTRY_COMPARE(shown.size(), 1);
     QCOMPARE(m_server->requests.size(), 1);
 
-    TfMain::Click(m_main->menu().miAbout);
+    TfMain::Click(fMain.menu().miAbout);
     QVERIFY(!m_about->isVisible());
     QVERIFY(!m_about->updatePending());
     QTest::qWait(100);
     QCOMPARE(m_server->requests.size(), 1);
 
-    TfMain::Click(m_main->menu().miAbout);
+    TfMain::Click(fMain.menu().miAbout);
     QVERIFY(m_about->isVisible());
     QTRY_COMPARE(shown.size(), 2);
     QCOMPARE(m_server->requests.size(), 2);
