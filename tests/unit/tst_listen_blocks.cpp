@@ -9,6 +9,7 @@
 #include "listen/MorseCodeTree.h"
 #include "listen/OtsuSplit.h"
 #include "listen/SequenceDecoder.h"
+#include "listen/Waterfall.h"
 #include "morse/MorseDictionary.h"
 
 #include <QRandomGenerator>
@@ -105,6 +106,8 @@ private slots:
     void sequenceDecoderReadsWholeCharacters();
     void otsuSplitCutsBetweenTheClasses_data();
     void otsuSplitCutsBetweenTheClasses();
+    void waterfallShowsAToneInItsColumn_data();
+    void waterfallShowsAToneInItsColumn();
 };
 
 void TestListenBlocks::fftMatchesPlainDft_data()
@@ -299,4 +302,50 @@ void TestListenBlocks::otsuSplitCutsBetweenTheClasses()
 }
 
 QTEST_GUILESS_MAIN(TestListenBlocks)
+void TestListenBlocks::waterfallShowsAToneInItsColumn_data()
+{
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<double>("pitch");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("8 kHz, 700 Hz, 130 columns") << 8000.0 << 700.0 << 130;
+    QTest::newRow("48 kHz, 1234 Hz, 400 columns (narrower than a bin)") << 48000.0 << 1234.0 << 400;
+    QTest::newRow("44.1 kHz, 250 Hz, 13 columns") << 44100.0 << 250.0 << 13;
+}
+
+// A steady tone of -20 dB shows at its level (within the Hann window's scalloping) in the
+// column of its frequency, and far below it elsewhere; a row comes every RowSeconds however the
+// sound is cut into blocks.
+void TestListenBlocks::waterfallShowsAToneInItsColumn()
+{
+    QFETCH(double, rate);
+    QFETCH(double, pitch);
+    QFETCH(int, columns);
+    Waterfall waterfall(rate, columns);
+    const double amplitude = std::pow(10.0, -20 / 20.0);
+    std::vector<float> sound(size_t(2 * rate));
+    for (size_t i = 0; i < sound.size(); ++i)
+        sound[i] = float(amplitude * std::sin(2 * std::numbers::pi * pitch * double(i) / rate));
+    std::vector<std::vector<float>> rows;
+    for (size_t at = 0; at < sound.size(); at += 777) {
+        const qsizetype n = qsizetype(std::min<size_t>(777, sound.size() - at));
+        for (const std::vector<float> &row : waterfall.add(sound.data() + at, n))
+            rows.push_back(row);
+    }
+    // A row every RowSeconds, less those a frame of at most 0.2 s takes to fill.
+    QVERIFY2(rows.size() >= size_t(1.8 / Waterfall::RowSeconds) &&
+                 rows.size() <= size_t(2 / Waterfall::RowSeconds),
+             qPrintable(QStringLiteral("%1 rows").arg(rows.size())));
+    const int column = waterfall.columnOf(pitch);
+    QVERIFY(std::abs(waterfall.frequencyOf(column) - pitch) <= 1300.0 / columns);
+    for (const std::vector<float> &row : rows) {
+        QCOMPARE(int(row.size()), columns);
+        QVERIFY2(row[size_t(column)] > -21.5f && row[size_t(column)] < -19.5f,
+                 qPrintable(QString::number(row[size_t(column)])));
+        for (int c = 0; c < columns; ++c)
+            if (std::abs(waterfall.frequencyOf(c) - pitch) > 100)
+                QVERIFY2(row[size_t(c)] < -60,
+                         qPrintable(QStringLiteral("column %1: %2 dB").arg(c).arg(row[size_t(c)])));
+    }
+}
+
 #include "tst_listen_blocks.moc"
