@@ -4,6 +4,11 @@
 //   synth --dictionary F --text FILE --wpm W [...] OUT.wav  Morse keyed by an uneven hand
 //   cer   SENT DECODED                                   character error rate of a decoding
 //   seconds FILE.wav                                      the length of a recording
+//   live --dictionary F --sent SENT --clean CLEAN.wav NOISY.wav
+//        decodes NOISY.wav as live sound (20 ms blocks, characters as soon as decided) and
+//        prints "CER MEDIAN P95 CPU": the character error rate, how long after the end of its
+//        last mark each character sent came (seconds of sound; the marks' ends are read off
+//        the clean recording), and the decoding's CPU time over the sound's length
 //
 // Signal-to-noise ratio: the power of the tone while keyed over the power of the noise within
 // 3 kHz. White noise of variance s^2 at sample rate f spreads evenly over f/2 Hz, so 3 kHz
@@ -11,6 +16,7 @@
 // s^2 = P_tone / SNR * f / 6000. `noise` measures P_tone on the recording (the mean square of
 // the samples that are not silence, silence being the held centre value of a rendered file);
 // `synth` knows its tone's amplitude A and uses P_tone = A^2 / 2.
+#include "listen/MorseListener.h"
 #include "morse/MorseDictionary.h"
 #include "morse/TextDistance.h"
 #include "sound/SoundFileReader.h"
@@ -18,10 +24,13 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <numbers>
 #include <random>
@@ -320,6 +329,113 @@ int seconds(const Options &o)
     return 0;
 }
 
+bool readSamples(const QString &path, std::vector<float> &samples, double &rate)
+{
+    QFile f(path);
+    SoundFileReader reader(&f);
+    if (!f.open(QIODevice::ReadOnly) || !reader.open())
+        return false;
+    rate = reader.sampleRate();
+    std::vector<float> block(4096);
+    for (qsizetype n; (n = reader.read(block.data(), qsizetype(block.size()))) > 0;)
+        samples.insert(samples.end(), block.begin(), block.begin() + n);
+    return true;
+}
+
+// Where the last mark of each character ends in a clean recording, in seconds: marks are where
+// the samples leave silence (short zero crossings inside a tone do not end it), and a gap
+// longer than twice the shortest gap ends a character.
+std::vector<double> characterEnds(const std::vector<float> &samples, double rate)
+{
+    std::vector<std::pair<double, double>> marks;
+    const qsizetype bridge = qsizetype(0.003 * rate);
+    qsizetype start = -1, last = -1;
+    for (qsizetype i = 0; i < qsizetype(samples.size()); ++i) {
+        if (std::abs(samples[size_t(i)]) < 0.02f)
+            continue;
+        if (start >= 0 && i - last > bridge) {
+            marks.emplace_back(double(start) / rate, double(last + 1) / rate);
+            start = -1;
+        }
+        if (start < 0)
+            start = i;
+        last = i;
+    }
+    if (start >= 0)
+        marks.emplace_back(double(start) / rate, double(last + 1) / rate);
+    double shortestGap = 1e9;
+    for (size_t i = 1; i < marks.size(); ++i)
+        shortestGap = std::min(shortestGap, marks[i].first - marks[i - 1].second);
+    std::vector<double> ends;
+    for (size_t i = 0; i < marks.size(); ++i)
+        if (i + 1 == marks.size() || marks[i + 1].first - marks[i].second > 2 * shortestGap)
+            ends.push_back(marks[i].second);
+    return ends;
+}
+
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return std::nan("");
+    std::sort(values.begin(), values.end());
+    return values[size_t(
+        std::min<double>(double(values.size() - 1), std::floor(share * double(values.size()))))];
+}
+
+int live(const Options &o)
+{
+    if (o.files.size() != 1)
+        return fail("live needs --dictionary F --sent SENT --clean CLEAN.wav NOISY.wav");
+    const TMorseCodesArray dictionary = loadDictionary(o);
+    QFile sentFile(o.text("sent"));
+    if (!sentFile.open(QIODevice::ReadOnly))
+        return fail("cannot read the text sent");
+    const QString sent = QString::fromUtf8(sentFile.readAll().trimmed());
+    std::vector<float> clean, noisy;
+    double cleanRate = 0, rate = 0;
+    if (!readSamples(o.text("clean"), clean, cleanRate) || !readSamples(o.files[0], noisy, rate))
+        return fail("cannot read the recordings");
+    const std::vector<double> ends = characterEnds(clean, cleanRate);
+    if (qsizetype(ends.size()) != sent.size() - sent.count(QLatin1Char(' ')))
+        return fail("the clean recording's characters do not match the text sent");
+
+    MorseListener listener(dictionary, "*", rate, MorseListener::Decisions::Characters,
+                           MorseListener::Pace::Live);
+    QString got;
+    std::vector<double> arrived; // by character of `got`
+    const qsizetype block = qsizetype(0.02 * rate);
+    const std::clock_t cpuStart = std::clock();
+    auto take = [&](double at) {
+        for (const QChar c : QString::fromUtf8(listener.takeText())) {
+            got += c;
+            arrived.push_back(at);
+        }
+    };
+    for (qsizetype at = 0; at < qsizetype(noisy.size()); at += block) {
+        const qsizetype n = std::min(block, qsizetype(noisy.size()) - at);
+        listener.push(noisy.data() + at, n);
+        take(double(at + n) / rate);
+    }
+    listener.finish();
+    take(double(noisy.size()) / rate);
+    const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+
+    // The characters sent, by their place among those that are not spaces.
+    std::vector<qsizetype> sentIndex(size_t(sent.size()), -1);
+    for (qsizetype i = 0, k = 0; i < sent.size(); ++i)
+        if (sent[i] != QLatin1Char(' '))
+            sentIndex[size_t(i)] = k++;
+    std::vector<double> latencies;
+    for (const AlignmentStep &step : EditAlignment(sent, got))
+        if (step.kind == AlignmentStep::Match && sentIndex[size_t(step.sent)] >= 0)
+            latencies.push_back(arrived[size_t(step.received)] -
+                                ends[size_t(sentIndex[size_t(step.sent)])]);
+    std::printf("%.4f %.3f %.3f %.4f\n", double(EditDistance(sent, got)) / double(sent.size()),
+                percentile(latencies, 0.5), percentile(latencies, 0.95),
+                cpu / (double(noisy.size()) / rate));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -327,7 +443,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        return fail("usage: bench_listen text|noise|synth|cer|seconds ...");
+        return fail("usage: bench_listen text|noise|synth|cer|seconds|live ...");
     const QString command = args.takeFirst();
     const Options o = parse(args);
     if (command == QLatin1String("text"))
@@ -340,5 +456,7 @@ int main(int argc, char *argv[])
         return errorRate(o);
     if (command == QLatin1String("seconds"))
         return seconds(o);
+    if (command == QLatin1String("live"))
+        return live(o);
     return fail("unknown command");
 }

@@ -12,7 +12,10 @@
 #
 #   bench/listen_cer.sh            the whole table (about 1,200 characters a cell; some minutes)
 #   LISTEN_CHARS=300 bench/listen_cer.sh   a quicker, rougher run
-#   bench/listen_cer.sh table|extra|memory   one part only
+#   bench/listen_cer.sh table|extra|memory|live   one part only
+# live: the same material decoded as live sound (characters as soon as decided), its CER beside
+# the recording's, how long after the end of its last mark each character came (median, p95)
+# and the CPU it took over the sound's length.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -118,6 +121,22 @@ if [ "$part" = all ] || [ "$part" = extra ]; then
     synth "pitch 1480 Hz, 28 WPM, 48 kHz float, -6 dB" -6 --wpm 28 --pitch 1480 --rate 48000
     synth "pitch 880 Hz, 22 WPM, 44.1 kHz 8-bit, 0 dB" 0 --wpm 22 --pitch 880 --rate 44100 \
         --format u8
+fi
+
+if [ "$part" = all ] || [ "$part" = live ]; then
+    echo
+    echo "Live (20 ms blocks, characters as soon as decided): CER live / recording, latency, CPU"
+    for wpm in 12 20 35; do
+        render "$wpm" 700 "$wpm"
+        for s in 0 -6 -10; do
+            "$gen" noise --snr "$s" --seed 17 "$work/clean.wav" "$work/noisy.wav"
+            printf "%-8s %4s dB " "$wpm WPM" "$s"
+            offline=$(decode "$work/noisy.wav")
+            "$gen" live --dictionary "$dict" --sent "$work/sent.txt" --clean "$work/clean.wav" \
+                "$work/noisy.wav" | awk -v off="$offline" \
+                '{printf "CER %6.2f%% / %s  latency median %.2f s, p95 %.2f s  CPU %.2f%%\n", 100 * $1, off, $2, $3, 100 * $4}'
+        done
+    done
 fi
 
 if [ "$audio_total" != 0 ]; then

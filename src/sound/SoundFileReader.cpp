@@ -97,6 +97,28 @@ bool SoundFileReader::open()
         return false;
     if (m_info.channels < 1)
         return fail(QStringLiteral("damaged sound file: %1 channels").arg(m_info.channels));
+    return checkRate();
+}
+
+bool SoundFileReader::openRaw(qint32 rate)
+{
+    m_info = {};
+    m_info.samplerate = rate;
+    if (!checkRate())
+        return false;
+    m_info.channels = 1;
+    m_info.format = SF_FORMAT_RAW | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE;
+    m_io.setOpening(true);
+    const bool opened = openFile(m_info);
+    m_io.setOpening(false);
+    if (!opened)
+        return false;
+    m_frameCount = m_io.isSequential() ? -1 : m_io.length() / 2;
+    return true;
+}
+
+bool SoundFileReader::checkRate()
+{
     if (m_info.samplerate < MinListenSampleRate || m_info.samplerate > MaxListenSampleRate)
         return fail(QStringLiteral("unsupported sample rate: %1 Hz (%2 to %3 Hz are read)")
                         .arg(m_info.samplerate)

@@ -35,6 +35,9 @@ public:
     // Reads the header up to the first sample. False with errorString() when the device holds
     // nothing this reader can decode.
     bool open();
+    // Opens headerless sound instead, as SDR tools write it: signed 16-bit little-endian mono
+    // samples at `rate`. False with errorString() for a rate outside the range read.
+    bool openRaw(qint32 rate);
     qint32 sampleRate() const { return m_info.samplerate; }
     qint32 channels() const { return m_info.channels; }
     // What the file is: "WAV (Microsoft), Signed 16 bit PCM", in libsndfile's names.
@@ -53,6 +56,7 @@ public:
 
 private:
     bool fail(const QString &message);
+    bool checkRate();
     bool openFile(SF_INFO &info);
     void checkWavDataSize();
     bool reopenAsRaw(qint64 dataOffset, int encoding);

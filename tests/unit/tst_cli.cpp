@@ -1,6 +1,7 @@
 // keywren-cli as a user runs it: every command with good input, and the mistakes a user makes
 // (missing options, unknown ones, files that are not there), each with its message and exit
 // status. The program runs as a separate process, exactly as from a shell.
+#include "sound/SoundFileReader.h"
 #include "sound/ToneBuilder.h"
 
 #include <QProcess>
@@ -433,6 +434,40 @@ void TestCli::decodeARecording()
              qPrintable(lines[lines.size() - 2]));
 
     QCOMPARE(runCli({"decode", "--dictionary", Dictionary, "--elements", wav}).out, text);
+
+    // Headerless sound from a pipe, as SDR tools write it, gives the same text; so does
+    // deciding each character as soon as the search agrees on it (--live).
+    QFile file(wav);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    SoundFileReader reader(&file);
+    QVERIFY(reader.open());
+    QByteArray raw;
+    float sample = 0;
+    while (reader.read(&sample, 1) == 1) {
+        const qint16 value = qint16(std::lround(sample * 32767));
+        raw.append(char(value & 0xff)).append(char((value >> 8) & 0xff));
+    }
+    const Run piped =
+        runCli({"decode", "--dictionary", Dictionary, "--raw", "--rate", "11025", "-"}, raw);
+    QCOMPARE(piped.status, 0);
+    QCOMPARE(piped.out, text);
+    QCOMPARE(runCli({"decode", "--dictionary", Dictionary, "--live", wav}).out, text);
+    QCOMPARE(
+        runCli({"decode", "--dictionary", Dictionary, "--raw", "--rate", "11025", "--live", "-"},
+               raw)
+            .out,
+        text);
+    const QList<std::pair<QStringList, QString>> refused = {
+        {{"--raw", "-"}, "--raw and --rate N go together"},
+        {{"--rate", "8000", "-"}, "--raw and --rate N go together"},
+        {{"--raw", "--rate", "fast", "-"}, "is not a whole number"},
+        {{"--raw", "--rate", "1000", "-"}, "unsupported sample rate: 1000 Hz"},
+    };
+    for (const auto &[options, message] : refused) {
+        const Run run = runCli(QStringList{"decode", "--dictionary", Dictionary} + options, raw);
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+    }
 }
 
 void TestCli::decodeRefusesWhatItCannotRead_data()
@@ -534,7 +569,8 @@ void TestCli::everyCommandHasHelp()
          ++i)
         if (!lines[i].isEmpty())
             names << lines[i].section(u' ', 2, 2);
-    QCOMPARE(names.size(), 8);
+    QCOMPARE(names.size(), 9);
+    QVERIFY(names.contains(QStringLiteral("listen")));
     auto check = [](const QString &name, const QByteArray &help) {
         for (const QString &line : QString::fromUtf8(help).split(u'\n'))
             QVERIFY2(line.size() <= 80, qPrintable(name + QStringLiteral(": ") + line));

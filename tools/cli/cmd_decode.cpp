@@ -1,6 +1,7 @@
 // keywren-cli decode: the text of the Morse heard in a sound file, on standard output; what the
 // decoder found (pitch, speed, characters) on standard error.
 #include "CliCommand.h"
+#include "ListenReport.h"
 
 #include "listen/MorseListener.h"
 #include "morse/MorseDictionary.h"
@@ -23,19 +24,6 @@ QString clock(double seconds)
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
-void printStatus(const ListenStatus &s)
-{
-    const double second = std::floor(s.seconds);
-    if (s.pitch <= 0)
-        std::fprintf(stderr, "%6.0f s  listening for a tone\n", second);
-    else if (s.wpm <= 0)
-        std::fprintf(stderr, "%6.0f s  pitch %.1f Hz  timing not known yet\n", second, s.pitch);
-    else
-        std::fprintf(stderr,
-                     "%6.0f s  pitch %.1f Hz  level %.1f dB  noise %.1f dB  speed %.1f WPM\n",
-                     second, s.pitch, s.levelDb, s.noiseDb, s.wpm);
-}
-
 // One line, written over: how far the decoding is.
 void printProgress(double seconds, double total)
 {
@@ -47,29 +35,14 @@ void printProgress(double seconds, double total)
     std::fflush(stderr);
 }
 
-void printSummary(const ListenStatus &s, double averageWpm)
-{
-    QString line;
-    if (s.pitch <= 0)
-        line = QStringLiteral("no tone found, 0 characters");
-    else if (s.characters == 0 && s.carrierSeconds > 0)
-        line =
-            QStringLiteral("pitch %1 Hz, carrier, no keying, 0 characters").arg(s.pitch, 0, 'f', 0);
-    else
-        line = QStringLiteral("pitch %1 Hz, speed %2 WPM, %3 characters")
-                   .arg(s.pitch, 0, 'f', 0)
-                   .arg(averageWpm, 0, 'f', 1)
-                   .arg(s.characters);
-    if (s.characters > 0 && s.carrierSeconds >= 1)
-        line += QStringLiteral(", %1 s of carrier").arg(s.carrierSeconds, 0, 'f', 0);
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-}
-
 int runDecode(const QStringList &args)
 {
     CliDictionaryInput in;
-    if (const int status = CliReadDictionary(
-            args, {QStringLiteral("--verbose"), QStringLiteral("--elements")}, {}, in))
+    if (const int status =
+            CliReadDictionary(args,
+                              {QStringLiteral("--verbose"), QStringLiteral("--elements"),
+                               QStringLiteral("--raw"), QStringLiteral("--live")},
+                              {QStringLiteral("--rate")}, in))
         return status;
     const QString &inputPath = in.inputPath;
     if (inputPath.isEmpty())
@@ -86,30 +59,34 @@ int runDecode(const QStringList &args)
     QFile file;
     if (!CliOpenInput(inputPath, file))
         return CliFail(QStringLiteral("cannot open \"%1\": %2").arg(name, file.errorString()));
+    // --raw: headerless signed 16-bit little-endian mono at --rate, as SDR tools write it.
+    const bool raw = in.options.contains(QStringLiteral("--raw"));
+    if (raw != in.options.contains(QStringLiteral("--rate")))
+        return CliFail(QStringLiteral("--raw and --rate N go together: headerless sound needs its "
+                                      "sample rate"));
     SoundFileReader reader(&file);
-    if (!reader.open())
+    bool rateOk = true;
+    const int rawRate = in.options.value(QStringLiteral("--rate")).toInt(&rateOk);
+    if (raw && !rateOk)
+        return CliFail(QStringLiteral("--rate: \"%1\" is not a whole number of samples a second")
+                           .arg(in.options.value(QStringLiteral("--rate"))));
+    if (!(raw ? reader.openRaw(rawRate) : reader.open()))
         return CliFail(QStringLiteral("%1: %2").arg(name, reader.errorString()));
     if (!reader.warning().isEmpty())
         CliWarn(QStringLiteral("%1: %2").arg(name, reader.warning()));
 
     const double rate = reader.sampleRate();
     const double total = reader.frameCount() >= 0 ? reader.frameCount() / rate : 0;
+    // --live: each character as soon as it is decided, for sound that comes as it is made.
+    const bool live = in.options.contains(QStringLiteral("--live"));
     MorseListener listener(in.dictionary, ParamTable::DefaultValue(prmUnknownSymbol).toUtf8(), rate,
-                           decisions);
-    // Progress on a terminal; when the text goes to the same terminal it waits for the
-    // end, or the progress line would write over it.
-    const bool textToTerminal = CliStdoutIsTerminal();
-    const bool progress = !verbose && CliStderrIsTerminal();
-    const bool holdText = progress && textToTerminal;
-    QByteArray held;
-    bool wroteText = false;
-    auto write = [&](const QByteArray &text) {
-        wroteText = wroteText || !text.isEmpty();
-        if (holdText)
-            held += text;
-        else
-            CliWrite(text);
-    };
+                           decisions,
+                           live ? MorseListener::Pace::Live : MorseListener::Pace::Recording);
+    // Progress on a terminal (not --live, which shows the text as it is decided); when the
+    // text goes to the same terminal it waits for the end, or the progress line would write
+    // over it.
+    const bool progress = !verbose && !live && CliStderrIsTerminal();
+    DecodedTextOut out(progress && CliStdoutIsTerminal());
     QElapsedTimer sinceProgress; // invalid until the first report, which comes at once
     double nextReport = 1;
     QString readError;
@@ -121,10 +98,10 @@ int runDecode(const QStringList &args)
         if (n <= 0)
             break;
         listener.push(block.data(), n);
-        write(listener.takeText());
+        out.write(listener.takeText());
         const ListenStatus status = listener.status();
         if (verbose && status.seconds >= nextReport) {
-            printStatus(status);
+            PrintListenStatus(status);
             nextReport = std::floor(status.seconds) + 1;
         }
         if (progress && (!sinceProgress.isValid() || sinceProgress.elapsed() >= 250)) {
@@ -136,13 +113,9 @@ int runDecode(const QStringList &args)
     listener.finish();
     if (progress)
         std::fputs("\r\033[K", stderr);
-    write(listener.takeText());
-    // On a terminal the text ends its line, so that the summary begins one of its own.
-    if (wroteText && textToTerminal)
-        write("\n");
-    CliWrite(held);
-
-    printSummary(listener.status(), listener.averageWpm());
+    out.write(listener.takeText());
+    out.finish();
+    PrintListenSummary(listener.status(), listener.averageWpm());
     if (!readError.isEmpty())
         return CliFail(QStringLiteral("%1: %2").arg(name, readError));
     return 0;
@@ -152,7 +125,7 @@ int runDecode(const QStringList &args)
 
 static CliCommand
     cmd("decode",
-        {"--dictionary FILE [--verbose] [--elements] INPUT",
+        {"--dictionary FILE [--verbose] [--elements] [--live] [--raw --rate N] INPUT",
          "decode the Morse heard in a sound file",
          "Decodes the Morse heard in a sound file (INPUT, or - for standard input, so it can "
          "come from a pipe) and writes its text to standard output: words separated by one space, "
@@ -163,6 +136,11 @@ static CliCommand
          {{"--dictionary FILE", "the Morse dictionary: a symbol and its code on each line"},
           {"--verbose", "a line a second on standard error: pitch, level, noise and speed"},
           {"--elements", "decide each dot and dash alone, as classic decoders do (faster, and "
-                         "worse in noise)"}},
+                         "worse in noise)"},
+          {"--live", "for sound that comes as it is made (a pipe from a receiver): each "
+                     "character is written as soon as it is decided, without a progress line"},
+          {"--raw", "headerless sound: signed 16-bit little-endian mono samples, as SDR tools "
+                    "write them (with --rate)"},
+          {"--rate N", "the sample rate of --raw sound, in samples a second"}},
          "keywren-cli decode --dictionary Keywren.dat recording.flac"},
         runDecode);
