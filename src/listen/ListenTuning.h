@@ -79,6 +79,10 @@ struct ListenTuning
     static constexpr double LeastCharGap = 2;
     static constexpr int MaxGapUnits = 60;
     static constexpr double GapModelTolerance = 0.02;
+    // Live, a character is given once every path the search may still continue agrees on it,
+    // leaving out the paths this far (in nats) below the best of their step: odds under one in
+    // a hundred thousand are not waited for.
+    static constexpr double AgreementMargin = 12;
     // A carrier is rare, so Morse that fits is always read as Morse: its prior, in nats.
     static constexpr double CarrierCost = 20;
     // The prior probability of what lies outside the dictionary: a code it lacks.

@@ -26,10 +26,12 @@ void SequenceBackEnd::decode(bool last)
 
     const double end = double(history.end());
     const std::deque<LevelTracker::Level> &levels = m_front.levels().levels();
-    // Each step waits for the level centred on it; live, for none.
-    const double ahead = m_live ? 0 : LevelTracker::Seconds / 2 * rate;
-    while (m_gridPosition <= end && (last || (!levels.empty() && double(levels.back().position) >=
-                                                                     m_gridPosition + ahead))) {
+    // Each step waits for the level centred on it; live, it goes as far as the sound, on the
+    // newest level.
+    const double ahead = LevelTracker::Seconds / 2 * rate;
+    while (m_gridPosition <= end &&
+           (last || (!levels.empty() &&
+                     (m_live || double(levels.back().position) >= m_gridPosition + ahead)))) {
         if (m_replanAt >= 0) {
             // After a pause the sender may come back at another speed, or another sender
             // come in: the next seconds are planned afresh, as the first were.
@@ -68,6 +70,11 @@ void SequenceBackEnd::decode(bool last)
 void SequenceBackEnd::output(const std::vector<DecodedCharacter> &characters)
 {
     for (const DecodedCharacter &c : characters) {
+        // Live, a word space comes by itself, as the root.
+        if (c.node == MorseCodeTree::Root) {
+            m_spacePending = true;
+            continue;
+        }
         if (m_spacePending && m_characters > 0)
             m_text += ' ';
         m_text += m_tree.symbol(c.node);

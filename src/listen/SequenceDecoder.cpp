@@ -249,52 +249,81 @@ void SequenceDecoder::step(const SequenceStep &s)
         }
         slot.push_back(h);
     }
-    if (k % R == 0) {
-        if (const Hypothesis *b = best()) {
+    if (k % R == 0)
+        if (const Hypothesis *b = best())
             commit(k - qint64(LagUnits) * R, *b);
-            if (m_decideEarly)
-                commitAgreed(*b);
-        }
-    }
+    if (m_decideEarly)
+        decideAgreed();
 }
 
-void SequenceDecoder::commitAgreed(const Hypothesis &top)
+void SequenceDecoder::decideAgreed()
 {
-    // Every path the search may still end with goes on from a hypothesis in the ring (a path
-    // may even end in an old slot, followed by silence). Where all their histories meet, every
-    // later path runs through the same segments: those are decided. The histories meet on the
-    // best one's; parents come before their children, so the oldest meeting point is where
-    // they all meet. A hypothesis that parted from the path before its last decision has
-    // been overruled already (the lagging decision does not wait for it either).
-    const qint64 round = ++m_agreeRound;
-    m_agreeStamp.resize(m_history.size(), -1);
-    auto open = [this](qint64 index) {
-        const Segment *s = segment(index);
-        return s && s->step > m_committedStep;
-    };
-    for (qint64 i = top.history; open(i); i = segment(i)->parent)
-        m_agreeStamp[size_t(i - m_historyBase)] = round;
-    qint64 agreed = top.history;
-    for (int d = 0; d <= std::min<qint64>(m_step, Ring - 1); ++d) {
-        for (const Hypothesis &h : m_slots[size_t((m_step - d) % Ring)]) {
-            qint64 i = h.history;
-            while (open(i) && m_agreeStamp[size_t(i - m_historyBase)] != round)
-                i = segment(i)->parent;
-            if (open(i))
-                agreed = std::min(agreed, i);
-            else if (i == m_committedIndex)
-                return; // it meets the path only where everything is decided already
+    // The hypotheses a later path may still come from: those a segment can still follow, and
+    // that are not far below the best of their step (a path that unlikely is not waited for).
+    // After a mark, the character ends with it once no element gap fits any more (its symbol is
+    // then known, whatever gap follows); elsewhere a mark comes next, and only a mark no longer
+    // than the longest one may.
+    const int elementGapReach = int(T::ElementGapWindow.high * R);
+    std::vector<quint16> agreed, tokens;
+    bool first = true;
+    for (int d = 0; d <= std::min<qint64>(m_step, m_longest); ++d) {
+        const std::vector<Hypothesis> &slot = m_slots[size_t((m_step - d) % Ring)];
+        double top = Impossible;
+        for (const Hypothesis &h : slot)
+            top = std::max(top, h.score);
+        for (const Hypothesis &h : slot) {
+            if ((h.kind != AfterMark && d > LongestMark) || h.score < top - T::AgreementMargin)
+                continue;
+            // Its text since the last decision, newest first, then turned: a character, and
+            // the root for a word space after it.
+            tokens.clear();
+            if (h.kind == AfterMark && d > elementGapReach)
+                tokens.push_back(h.node);
+            for (const Segment *s = segment(h.history); s && s->step > m_committedStep;
+                 s = segment(s->parent)) {
+                if (!s->emitted)
+                    continue;
+                if (s->endsWord)
+                    tokens.push_back(MorseCodeTree::Root);
+                tokens.push_back(s->emitted);
+            }
+            std::reverse(tokens.begin(), tokens.end());
+            if (first) {
+                agreed = tokens;
+                first = false;
+            } else {
+                agreed.erase(
+                    std::mismatch(agreed.begin(), agreed.end(), tokens.begin(), tokens.end()).first,
+                    agreed.end());
+            }
+            if (agreed.size() <= size_t(m_tokensOut - m_tokensDecided))
+                return; // nothing new is agreed
         }
     }
-    commit(segment(agreed)->step, top);
+    for (size_t i = size_t(m_tokensOut - m_tokensDecided); i < agreed.size(); ++i) {
+        m_out.push_back({agreed[i], agreed[i] == MorseCodeTree::Root});
+        ++m_tokensOut;
+    }
 }
 
-// A carrier is a tone at least CarrierUnits long. It is scored a unit at a time, without the
-// phase: a tone a little off the pitch the decoder tuned to turns its phase over the seconds a
-// carrier may last, and one sum over all of them would lose it. Its first CarrierUnits come in
-// one piece (so the search holds no carrier that may yet turn out to be Morse), what follows
-// in pieces of one or two units, which cost nothing, so a carrier is never cut short for an
-// element at its end.
+void SequenceDecoder::decided(quint16 node, bool endsWord)
+{
+    if (!m_decideEarly) {
+        m_out.push_back({node, endsWord});
+        return;
+    }
+    // Early, text goes out a token at a time (a character, or the root for a word space); what
+    // went out already as agreed is not given again.
+    for (const quint16 token : {node, endsWord ? quint16(MorseCodeTree::Root) : quint16(0)}) {
+        if (token == 0)
+            continue;
+        if (m_tokensDecided++ < m_tokensOut)
+            continue;
+        m_out.push_back({token, token == MorseCodeTree::Root});
+        ++m_tokensOut;
+    }
+}
+
 void SequenceDecoder::proposeCarriers(const SequenceStep &s)
 {
     const qint64 k = m_step;
@@ -355,14 +384,14 @@ const SequenceDecoder::Segment *SequenceDecoder::segment(qint64 index) const
 
 void SequenceDecoder::commit(qint64 upToStep, const Hypothesis &best)
 {
-    std::vector<qint64> chain;
-    for (qint64 i = best.history; segment(i) && segment(i)->step > m_committedStep;
-         i = segment(i)->parent)
-        chain.push_back(i);
-    for (auto it = chain.rbegin(); it != chain.rend() && segment(*it)->step <= upToStep; ++it) {
-        const Segment &s = *segment(*it);
+    std::vector<const Segment *> chain;
+    for (const Segment *s = segment(best.history); s && s->step > m_committedStep;
+         s = segment(s->parent))
+        chain.push_back(s);
+    for (auto it = chain.rbegin(); it != chain.rend() && (*it)->step <= upToStep; ++it) {
+        const Segment &s = **it;
         if (s.emitted) {
-            m_out.push_back({s.emitted, s.endsWord});
+            decided(s.emitted, s.endsWord);
             if (!m_committedMarks.empty())
                 m_committedMarks.back().endsCharacter = true;
         }
@@ -378,7 +407,6 @@ void SequenceDecoder::commit(qint64 upToStep, const Hypothesis &best)
                 m_committedMarks.pop_front();
         }
         m_committedStep = s.step;
-        m_committedIndex = *it;
         m_committedEndedCharacter = s.emitted != 0;
     }
     // Entries up to the last decision are never looked at again.

@@ -81,10 +81,12 @@ public:
 
     explicit SequenceDecoder(const MorseCodeTree &tree, Carriers carriers = Carriers::Read);
 
-    // Decides each character as soon as every path the search keeps agrees on it (live
-    // listening), not only once it lies LagUnits behind. The text is the same: what all paths
-    // agree on, the lagging decision would have given too; it costs a walk over the kept
-    // histories every unit.
+    // Gives each character as soon as every path the search may still continue agrees on it
+    // (live listening), not only once it lies LagUnits behind: after its last mark, once no
+    // element gap fits any more and every reading ends the character alike. A word space comes
+    // then as a character of its own, the root node with endsWord set. The text is the
+    // lagging decision's: what all those paths agree on, it gives too (a carrier found later
+    // does not take back what was given). It costs a walk over their histories every step.
     void setDecideEarly(bool early) { m_decideEarly = early; }
 
     void step(const SequenceStep &s);
@@ -147,7 +149,9 @@ private:
     // The carriers that end at this step.
     void proposeCarriers(const SequenceStep &s);
     void commit(qint64 upToStep, const Hypothesis &best);
-    void commitAgreed(const Hypothesis &top);
+    void decideAgreed();
+    // A character (and a word space after it) decided by commit().
+    void decided(quint16 node, bool endsWord);
     const Hypothesis *best() const;
     Hypothesis bestEnded() const;
     const Segment *segment(qint64 index) const;
@@ -180,13 +184,13 @@ private:
     std::deque<Segment> m_history;
     qint64 m_historyBase = 0; // absolute index of m_history.front()
     qint64 m_committedStep = -1;
-    qint64 m_committedIndex = -1;           // the segment of the last decision (-1: none yet)
     bool m_committedEndedCharacter = false; // the last decision ended a character
     std::deque<DecodedMark> m_committedMarks;
     double m_carrierLength = 0;
     double m_carrierUntil = -std::numeric_limits<double>::infinity(); // where it was counted to
     std::vector<DecodedCharacter> m_out;
     bool m_decideEarly = false;
-    qint64 m_agreeRound = 0;
-    std::vector<qint64> m_agreeStamp; // by index in m_history: on the best path this round
+    // Early: tokens (characters and word spaces) given out, and decided by commit() so far.
+    qint64 m_tokensOut = 0;
+    qint64 m_tokensDecided = 0;
 };
