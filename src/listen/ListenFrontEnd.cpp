@@ -61,13 +61,18 @@ bool ListenFrontEnd::work(const float *samples, qsizetype count)
         return true;
     }
     m_pitchBuffer.insert(m_pitchBuffer.end(), samples, samples + count);
+    if (m_givenPitch > 0)
+        return double(m_pitchBuffer.size()) / m_workingRate >= ListenTuning::GivenPitchSeconds &&
+               tryPitch(false);
     m_pitchFinder.add(samples, count);
     return m_pitchFinder.secondsSeen() >= ListenTuning::PitchWindowSeconds && tryPitch(false);
 }
 
 bool ListenFrontEnd::tryPitch(bool last)
 {
-    if (const std::optional<double> pitch = m_pitchFinder.pitch()) {
+    const std::optional<double> pitch =
+        m_givenPitch > 0 ? std::optional<double>(m_givenPitch) : m_pitchFinder.pitch();
+    if (pitch) {
         m_pitchFound = true;
         m_downconverter.setFrequency(refinePitch(*pitch));
         const std::vector<float> held = std::exchange(m_pitchBuffer, {});
@@ -107,6 +112,11 @@ double ListenFrontEnd::refinePitch(double pitch) const
                                      range);
     }
     return pitch;
+}
+
+void ListenFrontEnd::setPitch(double hz)
+{
+    m_givenPitch = hz;
 }
 
 void ListenFrontEnd::retune(double hz)

@@ -40,6 +40,9 @@ public:
     double pitch() const { return m_downconverter.frequency(); }
     // Moves the baseband's centre by `hz` (the tone drifts); the phase runs on.
     void retune(double hz);
+    // Listens near `hz` instead of looking for the strongest tone (a signal the user picked):
+    // the first GivenPitchSeconds place it precisely, as a pitch found is. Before any sound.
+    void setPitch(double hz);
 
     double basebandRate() const { return m_basebandRate; }
     // The range of units a sender may use (60 and 5 WPM, with a margin), in baseband samples.
@@ -71,6 +74,7 @@ private:
     PitchFinder m_pitchFinder;
     std::vector<float> m_pitchBuffer;
     bool m_pitchFound = false;
+    double m_givenPitch = 0;
     Downconverter m_downconverter;
     double m_basebandRate;
     int m_shortestUnit, m_longestUnit;

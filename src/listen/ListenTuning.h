@@ -29,6 +29,10 @@ struct ListenTuning
     static constexpr double PitchRefineCoarseHz = 10;
     static constexpr double PitchRefineFineHz = 2;
     static constexpr double PitchRefineShortestMark = 0.8;
+    // A pitch given (picked by the user within a few hertz) is placed by the marks of the
+    // first seconds: enough for a few characters.
+    static constexpr double GivenPitchSeconds = 4;
+    static_assert(GivenPitchSeconds <= PitchWindowSeconds);
     // The sender's unit is looked for between these (60 and 5 WPM, with a margin).
     static constexpr double ShortestUnitSeconds = 0.016;
     static constexpr double LongestUnitSeconds = 0.3;

@@ -49,6 +49,9 @@ public:
                   Decisions decisions = Decisions::Characters, Pace pace = Pace::Recording);
     ~MorseListener();
 
+    // Listens at `hz` instead of looking for the strongest tone. Before any sound.
+    void setPitch(double hz) { m_front.setPitch(hz); }
+
     void push(const float *samples, qsizetype count);
     // Ends the sound: everything left is decoded.
     void finish();

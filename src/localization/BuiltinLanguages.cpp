@@ -73,6 +73,12 @@ const QStringList &BuiltinPracticeTexts(BuiltinLanguage language)
     return lists.of(language);
 }
 
+const QStringList &BuiltinListenTexts(BuiltinLanguage language)
+{
+    static const BuiltinLists lists{QStringLiteral("-listen")};
+    return lists.of(language);
+}
+
 int LanguageListLineCount()
 {
     return static_cast<int>(BuiltinLanguageList(BuiltinLanguage::English).size());

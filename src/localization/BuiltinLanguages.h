@@ -20,6 +20,9 @@ const QStringList &BuiltinFurtherTexts(BuiltinLanguage language);
 // The practice window's texts of the built-in language (see PracticeTexts.h), one a line.
 const QStringList &BuiltinPracticeTexts(BuiltinLanguage language);
 
+// The listening window's texts of the built-in language (see ListenTexts.h), one a line.
+const QStringList &BuiltinListenTexts(BuiltinLanguage language);
+
 // The number of lines of the built-in lists' five sections: a language file has them all.
 int LanguageListLineCount();
 // Whether a language file of these lines is taken: exactly as many as the built-in lists, or

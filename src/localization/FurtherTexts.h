@@ -13,7 +13,8 @@ enum FurtherTextId : int
     ftNoSound = 1,      // status bar: the program runs without a sound device
     ftShortPresses = 2, // status bar: presses too short for a dot; %1 is the dot time in ms
     ftPractice = 3,     // main menu: opens the practice window
-    FurtherTextCount = 3,
+    ftListen = 4,       // main menu: opens the listening window
+    FurtherTextCount = 4,
 };
 
 // The texts in force. GUI thread only.

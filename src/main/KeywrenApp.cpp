@@ -9,8 +9,10 @@ KeywrenApp::KeywrenApp(AudioOutput &audio)
       practicePlayer(audio, MorseCodes, tones), sending(params, MorseCodes, tones, audio),
       practice(practicePlayer, sending, QDir::current().absoluteFilePath(PracticeFile::DefaultName),
                MorseCodes),
-      FormSettings(params, language, stores), fMain({params, MorseCodes, tones, session, language,
-                                                     stores, FormSettings, fmAbout, practice}),
+      listening(MorseCodes), listeningWindow(listening, params),
+      FormSettings(params, language, stores),
+      fMain({params, MorseCodes, tones, session, language, stores, FormSettings, fmAbout, practice,
+             listeningWindow}),
       profiles(params, stores, FormSettings,
                {[this] { fMain.ApplySettings(); }, [this] { fMain.SaveCurrentWork(); }})
 {
@@ -21,5 +23,7 @@ KeywrenApp::KeywrenApp(AudioOutput &audio)
     language.followLanguage([this] {
         practice.setTexts(PracticeTexts::forLanguage(language.CurrentBuiltinLanguage(),
                                                      language.CurrentLanguageList()));
+        listeningWindow.setTexts(ListenTexts::forLanguage(language.CurrentBuiltinLanguage(),
+                                                          language.CurrentLanguageList()));
     });
 }

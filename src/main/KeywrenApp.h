@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dialogs/app/TfmAbout.h"
+#include "listen/app/ListeningWindow.h"
+#include "listen/app/LiveListening.h"
 #include "localization/app/Language.h"
 #include "main/TfMain.h"
 #include "morse/MorseDictionary.h"
@@ -19,9 +21,9 @@ class AudioOutput;
 // The program's objects, each made once and handed what it uses: the parameter table, the
 // dictionary, the tone slots, the keying session on the sound output, the language, the
 // practice player, the sending exercise's own keying session and the practice window (the practice
-// file in the work folder) and the profile stores; then the three windows, and the profile commands
-// that serve both windows' menus. Start-up makes one; so do the tests of the main window. GUI
-// thread only.
+// file in the work folder), live listening and its window, and the profile stores; then the three
+// windows, and the profile commands that serve both windows' menus. Start-up makes one; so do the
+// tests of the main window. GUI thread only.
 class KeywrenApp
 {
 public:
@@ -37,6 +39,8 @@ public:
     ThreadPracticePlayer practicePlayer;
     SendingSession sending;
     PracticeOpener practice;
+    LiveListening listening;
+    ListeningWindow listeningWindow;
     ProfileStores stores;
     TfmAbout fmAbout;
     TFormSettings FormSettings;

@@ -1,6 +1,7 @@
 #include "main/TfMain.h"
 
 #include "dialogs/app/TfmAbout.h"
+#include "listen/app/ListeningWindow.h"
 #include "localization/FurtherTexts.h"
 #include "localization/UIStrings.h"
 #include "localization/app/Language.h"
@@ -24,7 +25,7 @@ TfMain::TfMain(const TfMainParts &parts, QWidget *parent)
     : QMainWindow(parent), m_params(parts.params), m_dictionary(parts.dictionary),
       m_tones(parts.tones), m_session(parts.session), m_language(parts.language),
       m_stores(parts.stores), m_settingsWindow(parts.settingsWindow), m_aboutBox(parts.aboutBox),
-      m_practice(parts.practice)
+      m_practice(parts.practice), m_listening(parts.listening)
 {
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("Keywren"));
@@ -131,6 +132,11 @@ void TfMain::miPracticeClick()
     m_practice.open();
 }
 
+void TfMain::miListenClick()
+{
+    m_listening.open();
+}
+
 QList<CaptionTarget> TfMain::captionTargets()
 {
     using T = CaptionTarget;
@@ -179,5 +185,6 @@ void TfMain::languageApplied()
     m_menu.miStart->setText(GetUIString(m_session.running() ? uiStop : uiStart));
     // Newer than the language lists' captions, so named by the further texts.
     m_menu.miPractice->setText(GetFurtherText(ftPractice));
+    m_menu.miListen->setText(GetFurtherText(ftListen));
     m_session.setCollectedCode(m_ui.stMorseSymbol->text());
 }

@@ -10,6 +10,7 @@
 class KeyingSession;
 class Language;
 class ParamTable;
+class ListeningWindow;
 class PracticeOpener;
 class ProfileStores;
 class QKeyEvent;
@@ -30,6 +31,7 @@ struct TfMainParts
     TFormSettings &settingsWindow;
     TfmAbout &aboutBox;
     PracticeOpener &practice;
+    ListeningWindow &listening;
 };
 
 // The main window: the controls seen while keying, the main menu and its handlers. It shows
@@ -86,6 +88,7 @@ private:
     void miClearClick();
     void miExitClick();
     void miPracticeClick();
+    void miListenClick();
     void createMenu(); // TfMainMenu.cpp
 
     // Keying (TfMainKeying.cpp).
@@ -132,6 +135,7 @@ private:
     TFormSettings &m_settingsWindow;
     TfmAbout &m_aboutBox;
     PracticeOpener &m_practice;
+    ListeningWindow &m_listening;
     TfMainControls m_ui;
     TfMainMenu m_menu;
 

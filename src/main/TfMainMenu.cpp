@@ -59,6 +59,8 @@ void TfMain::createMenu()
     m.miConvertMorseToText =
         item(m.miExtra, "miConvertMorseToText", QStringLiteral("Convert Morse to Text"),
              &TfMain::miConvertMorseToTextClick);
+    m.miListen =
+        item(root, "miListen", GetFurtherText(ftListen), &TfMain::miListenClick, Qt::Key_F6);
     m.miPractice = item(root, "miPractice", GetFurtherText(ftPractice), &TfMain::miPracticeClick);
     m.miBreak2 = separator(root, "miBreak2");
     m.miSettings = submenu(root, "miSettings", QStringLiteral("Settings"));

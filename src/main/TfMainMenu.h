@@ -20,6 +20,7 @@ struct TfMainMenu
     QAction *miConvertTextToMorse = nullptr;
     QAction *miConvertMorseToText = nullptr;
     QAction *miPractice = nullptr; // not among the captions a language list sets
+    QAction *miListen = nullptr;   // nor this one
     QAction *miBreak2 = nullptr;
     QMenu *miSettings = nullptr;
     QAction *miShowSettingsForm = nullptr;

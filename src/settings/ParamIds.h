@@ -27,6 +27,8 @@ enum ParamId : int
     prmAutoSaveInterval = 21,
     prmUserDataFileName = 22,
     prmTimeStampFormat = 23,
+    prmListenSource = 24,
+    prmListenPitch = 25,
     prmLabelsUpdateTime = 30,
     prmPanelHeight = 31,
     prmSkinPath = 32,
@@ -47,6 +49,9 @@ enum ParamId : int
 };
 
 inline constexpr int ParamRowCount = 53;
+
+// The fixed pitch of live listening (row 25) in Hz; 0 finds the strongest keyed signal.
+inline constexpr int MaxListenPitch = 1500;
 
 // The keyer and speed-tracking speed (row 19) in words per minute (UnitMs gives its unit).
 inline constexpr int MinKeyerSpeed = 5;

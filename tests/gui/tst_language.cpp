@@ -292,10 +292,12 @@ void TestLanguage::furtherTexts_data()
     QTest::newRow("file of five sections: English") << QString() << french() << englishTexts;
     QTest::newRow("sixth section, its empty line English")
         << QString() << (french() + QStringList{QStringLiteral("Pas de son"), QString(), Separator})
-        << QStringList{QStringLiteral("Pas de son"), englishTexts[1], englishTexts[2]};
+        << QStringList{QStringLiteral("Pas de son"), englishTexts[1], englishTexts[2],
+                       englishTexts[3]};
     QTest::newRow("sixth section of one line")
         << QString() << (french() + QStringList{QStringLiteral("Silence"), Separator})
-        << QStringList{QStringLiteral("Silence"), englishTexts[1], englishTexts[2]};
+        << QStringList{QStringLiteral("Silence"), englishTexts[1], englishTexts[2],
+                       englishTexts[3]};
 }
 
 void TestLanguage::furtherTexts()
@@ -384,15 +386,15 @@ void TestLanguage::labelSectionSetsRowsAndHiddenRows()
 {
     m_app->language.SetLanguage(QStringLiteral("Rus"));
     QCOMPARE(m_settings->table()->rowCount(), 53);
-    const QList<int> visible{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
-                             16, 17, 18, 19, 20, 21, 22, 23, 32, 33, 40, 41, 42, 43, 44};
+    const QList<int> visible{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+                             17, 18, 19, 20, 21, 22, 23, 24, 25, 32, 33, 40, 41, 42, 43, 44};
     for (int row = 0; row < 53; ++row)
         QCOMPARE(m_settings->sg->rowHeight(row) > 0, visible.contains(row));
 
-    // A section 2 of 58 lines (and no fifth section, to keep 133 lines) gives 58 rows; row 24
+    // A section 2 of 58 lines (and no fifth section, to keep 133 lines) gives 58 rows; row 26
     // gets a label and is shown again, rows 3 and 19 lose theirs and are hidden.
     QStringList labels = GetLanguageSection(english(), 2);
-    labels[24] = QStringLiteral("now labelled");
+    labels[26] = QStringLiteral("now labelled");
     labels[19].clear();
     labels[3].clear();
     while (labels.size() < 58)
@@ -405,7 +407,7 @@ void TestLanguage::labelSectionSetsRowsAndHiddenRows()
     m_app->language.SetLanguage(path);
     QCOMPARE(m_settings->table()->rowCount(), 58);
     QCOMPARE(m_settings->table()->CurrentLabelsList(), labels);
-    QVERIFY(m_settings->sg->rowHeight(24) > 0);
+    QVERIFY(m_settings->sg->rowHeight(26) > 0);
     QCOMPARE(m_settings->sg->rowHeight(3), 0);
     QCOMPARE(m_settings->sg->rowHeight(19), 0);
     QVERIFY(m_settings->sg->rowHeight(57) > 0);

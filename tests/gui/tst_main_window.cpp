@@ -117,6 +117,7 @@ void TestMainWindow::menuTree()
         {"-", {}, true},
         {"Start", Qt::Key_F2, true},
         {"Extra", {}, true},
+        {"Listen", Qt::Key_F6, true},
         {"Practice", {}, true},
         {"-", {}, true},
         {"Settings", {}, true},

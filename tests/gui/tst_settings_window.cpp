@@ -371,7 +371,8 @@ void TestSettingsWindow::rowNumberColours_data()
     QTest::newRow("row 17 blue") << 17 << QColor(Qt::blue);
     QTest::newRow("row 19 blue") << 19 << QColor(Qt::blue);
     QTest::newRow("row 20 green") << 20 << QColor(Qt::green);
-    QTest::newRow("row 24 has none") << 24 << white;
+    QTest::newRow("row 24 pink (listening)") << 24 << QColor(0xFF, 0x80, 0xFF);
+    QTest::newRow("row 26 has none") << 26 << white;
     QTest::newRow("row 23 green") << 23 << QColor(Qt::green);
     QTest::newRow("row 30 cyan") << 30 << QColor(Qt::cyan);
     QTest::newRow("row 33 cyan") << 33 << QColor(Qt::cyan);
@@ -479,7 +480,7 @@ void TestSettingsWindow::hiddenRows()
     m_settings->ShowAllRows();
     m_settings->HideUnlabeledRows();
     QCOMPARE(m_settings->sg->rowHeight(7), 0);
-    QCOMPARE(m_settings->sg->rowHeight(24), 0);
+    QCOMPARE(m_settings->sg->rowHeight(26), 0);
     QCOMPARE(m_settings->sg->rowHeight(6), 14);
     QCOMPARE(m_settings->sg->rowHeight(0), 14);
     labels[7] = QStringLiteral("back again");
@@ -487,7 +488,7 @@ void TestSettingsWindow::hiddenRows()
     m_settings->ShowAllRows();
     m_settings->HideUnlabeledRows();
     QCOMPARE(m_settings->sg->rowHeight(7), 14);
-    QCOMPARE(m_settings->sg->rowHeight(24), 0);
+    QCOMPARE(m_settings->sg->rowHeight(26), 0);
 }
 
 void TestSettingsWindow::refillKeepsHiddenRowsAndColumnWidths()
@@ -495,7 +496,7 @@ void TestSettingsWindow::refillKeepsHiddenRowsAndColumnWidths()
     m_settings->HideUnlabeledRows();
     m_settings->sg->setColumnWidth(1, 180);
     m_table->Refill(ParamTable::DefaultValues());
-    QCOMPARE(m_settings->sg->rowHeight(24), 0);
+    QCOMPARE(m_settings->sg->rowHeight(26), 0);
     QCOMPARE(m_settings->sg->rowHeight(3), 14);
     QCOMPARE(m_settings->sg->columnWidth(1), 180);
 }

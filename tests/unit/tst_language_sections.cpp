@@ -219,10 +219,10 @@ void TestLanguageSections::builtinListsShareFixedLines()
         if (!fixed)
             QVERIFY2(others[1][i] != english[i], qPrintable(QString::number(line)));
     }
-    // Rows 24-31, 34-39, 45-52 of the labels, Panel1, the two code boxes, Panel2
+    // Rows 26-31, 34-39, 45-52 of the labels, Panel1, the two code boxes, Panel2
     // and the menu's root entry of the main window, the settings menu's root entry, and lines
     // 129, 130.
-    QCOMPARE(emptyLines, 22 + 5 + 1 + 2);
+    QCOMPARE(emptyLines, 20 + 5 + 1 + 2);
 }
 
 void TestLanguageSections::builtinFurtherTextsAreTranslated()

@@ -174,7 +174,8 @@ void TestParamTable::fixedListsHaveOneEntryPerRow()
     QCOMPARE(ParamTable::RowColours().at(prmOverloadCommand5), QStringLiteral("FFFF00"));
     QCOMPARE(ParamTable::EditorKinds().at(prmDashKeyCode), QStringLiteral("A"));
     QCOMPARE(ParamTable::DefaultValue(prmKeyerSpeed), QStringLiteral("15"));
-    QCOMPARE(ParamTable::BuiltinLabels().at(24), QString());
+    QCOMPARE(ParamTable::DefaultValue(prmListenPitch), QStringLiteral("0"));
+    QCOMPARE(ParamTable::BuiltinLabels().at(26), QString());
 }
 
 void TestParamTable::fitLabelColumnRunsAfterEveryRewrite()

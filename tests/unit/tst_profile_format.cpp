@@ -204,8 +204,10 @@ void TestProfileFormat::overrideProblems_data()
                                     << "there is no row 0 (rows 1 to 52)";
     QTest::newRow("a row beyond the table") << "999=5"
                                             << "there is no row 999 (rows 1 to 52)";
-    QTest::newRow("an unused row") << "25=1"
-                                   << "row 25 is not used";
+    QTest::newRow("an unused row") << "26=1"
+                                   << "row 26 is not used";
+    QTest::newRow("listening pitch out of range") << "25=2000"
+                                                  << "row 25 takes a whole number from 0 to 1500";
     QTest::newRow("speed not a number")
         << "19=abc"
         << "item 1 (\"19=abc\"): row 19 takes a whole number from 5 to 60";
