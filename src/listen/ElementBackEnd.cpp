@@ -41,8 +41,7 @@ void ElementBackEnd::decode(bool last)
             m_unit = std::clamp(e->unit, double(front.shortestUnit()), double(front.longestUnit()));
             m_slicer.setFilterLength(int(std::lround(m_unit)));
         }
-        m_wpmSum += WpmOfUnit(1000 * m_unit / front.basebandRate());
-        ++m_wpmCount;
+        m_speed.add(m_unit, front.basebandRate());
     }
     if (last)
         m_classifier.finish();
@@ -93,12 +92,8 @@ BackEndStatus ElementBackEnd::status() const
     BackEndStatus s;
     s.timingFound = m_timingFound;
     s.unit = m_unit;
+    s.averageWpm = m_speed.wpm();
     s.characters = m_classifier.characters();
     s.carrierSeconds = m_carrierLength / m_front.basebandRate();
     return s;
-}
-
-double ElementBackEnd::averageWpm() const
-{
-    return m_wpmCount > 0 ? m_wpmSum / double(m_wpmCount) : 0;
 }

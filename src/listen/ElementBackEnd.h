@@ -20,7 +20,6 @@ public:
     void decode(bool last) override;
     QByteArray takeText() override;
     BackEndStatus status() const override;
-    double averageWpm() const override;
 
 private:
     void startDecoding();
@@ -36,6 +35,5 @@ private:
     std::vector<KeyingRun> m_runs;
     double m_carrierLength = 0; // in baseband samples
     QByteArray m_text;
-    double m_wpmSum = 0;
-    qint64 m_wpmCount = 0;
+    SpeedAverage m_speed;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "morse/TimingModel.h"
+
 #include <QByteArray>
 
 // What a back end knows of the sender.
@@ -10,6 +12,24 @@ struct BackEndStatus
     double levelScale = 1;     // what the front end's tone amplitudes are to be multiplied by
     qint64 characters = 0;     // decoded so far
     double carrierSeconds = 0; // of steady tone without keying (a carrier is not Morse)
+    double averageWpm = 0;     // the speed averaged over the time decoded (0 before any)
+};
+
+// The sender's speed averaged over the time decoded.
+class SpeedAverage
+{
+public:
+    // Counts a unit of `unit` baseband samples at `rate` samples a second.
+    void add(double unit, double rate)
+    {
+        m_sum += WpmOfUnit(1000 * unit / rate);
+        ++m_count;
+    }
+    double wpm() const { return m_count > 0 ? m_sum / double(m_count) : 0; }
+
+private:
+    double m_sum = 0;
+    qint64 m_count = 0;
 };
 
 // A decoder behind the listening chain's front end (given when it is made): it reads the front
@@ -25,6 +45,4 @@ public:
     // none before the first word or after the last.
     virtual QByteArray takeText() = 0;
     virtual BackEndStatus status() const = 0;
-    // The speed averaged over the time decoded, in WPM (0 before any).
-    virtual double averageWpm() const = 0;
 };

@@ -61,7 +61,7 @@ public:
     QByteArray takeText() { return m_back->takeText(); }
     ListenStatus status() const;
     // The speed averaged over the time decoded (0 before any).
-    double averageWpm() const { return m_back->averageWpm(); }
+    double averageWpm() const { return m_back->status().averageWpm; }
 
 private:
     ListenFrontEnd m_front;

@@ -94,12 +94,8 @@ BackEndStatus SequenceBackEnd::status() const
     s.timingFound = m_timingFound;
     s.unit = m_unit;
     s.levelScale = m_levelScale;
+    s.averageWpm = m_speed.wpm();
     s.characters = m_characters;
     s.carrierSeconds = m_sequence.carrierLength() / m_front.basebandRate();
     return s;
-}
-
-double SequenceBackEnd::averageWpm() const
-{
-    return m_wpmCount > 0 ? m_wpmSum / double(m_wpmCount) : 0;
 }

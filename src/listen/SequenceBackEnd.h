@@ -29,7 +29,6 @@ public:
     void decode(bool last) override;
     QByteArray takeText() override;
     BackEndStatus status() const override;
-    double averageWpm() const override;
 
 private:
     struct Model
@@ -70,6 +69,5 @@ private:
     QByteArray m_text;
     bool m_spacePending = false;
     qint64 m_characters = 0;
-    double m_wpmSum = 0;
-    qint64 m_wpmCount = 0;
+    SpeedAverage m_speed;
 };

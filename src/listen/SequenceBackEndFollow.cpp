@@ -212,8 +212,7 @@ void SequenceBackEnd::everyUnit()
         m_pauseAfter = lastMark;
         m_replanAt = m_gridPosition;
     }
-    m_wpmSum += WpmOfUnit(1000 * m_unit / m_front.basebandRate());
-    ++m_wpmCount;
+    m_speed.add(m_unit, m_front.basebandRate());
 }
 
 void SequenceBackEnd::followPitch()

@@ -140,6 +140,18 @@ kw_expect_window() {
     done
     kw_fail "no window titled \"$1\""
 }
+# Waits for a window of the program other than the given ones (a dialog) and prints its id.
+kw_expect_other_window() { # known windows...
+    local w i
+    for i in $(seq 100); do
+        w=$(xdotool search --onlyvisible --classname keywren 2>/dev/null | while read -r id; do
+            case " $* " in *" $id "*) ;; *) echo "$id" ;; esac
+        done | head -n 1)
+        [ -n "$w" ] && echo "$w" && return 0
+        sleep 0.1
+    done
+    return 1
+}
 kw_expect_no_window() {
     local i
     for i in $(seq 50); do

@@ -55,15 +55,8 @@ kw_focus
 kw_open_first_menu "$KW_WINDOW"
 # From the bottom: Exit, Clear Text, Localization; its first item: Set Language File.
 xdotool key Up Up Up Right Return
-DIALOG=""
 # A file dialog reads its folder and icons first: on a loaded machine that takes seconds.
-for i in $(seq 100); do
-    DIALOG=$(xdotool search --onlyvisible --classname keywren 2>/dev/null | while read -r w; do
-        if [ "$w" != "$KW_WINDOW" ] && [ "$w" != "$SW" ]; then echo "$w"; fi; done | head -n 1)
-    [ -n "$DIALOG" ] && break
-    sleep 0.1
-done
-[ -n "$DIALOG" ] || kw_fail "the open dialog did not appear"
+kw_expect_other_window "$KW_WINDOW" "$SW" >/dev/null || kw_fail "the open dialog did not appear"
 kw_settle
 xdotool type --delay 20 "$KW_WORK/Deutsch.lng"
 xdotool key Return

@@ -29,14 +29,7 @@ kw_screenshot "$SHOTS/listening.png"
 xdotool key space
 kw_settle
 xdotool key Tab Tab space
-DIALOG=""
-for i in $(seq 100); do
-    DIALOG=$(xdotool search --onlyvisible --classname keywren 2>/dev/null | while read -r w; do
-        if [ "$w" != "$KW_WINDOW" ] && [ "$w" != "$LW" ]; then echo "$w"; fi; done | head -n 1)
-    [ -n "$DIALOG" ] && break
-    sleep 0.1
-done
-[ -n "$DIALOG" ] || kw_fail "the save dialog did not appear"
+kw_expect_other_window "$KW_WINDOW" "$LW" >/dev/null || kw_fail "the save dialog did not appear"
 kw_settle
 xdotool type --delay 20 "$KW_ROOT/heard.txt"
 xdotool key Return

@@ -1,9 +1,9 @@
 // The listening window's texts: built in for three languages, and taken from the eighth
 // section of a language file, the built-in English filling in what a file lacks.
+#include "BuiltinTextChecks.h"
 #include "listen/ListenTexts.h"
 #include "localization/LanguageList.h"
 
-#include <QRegularExpression>
 #include <QtTest>
 
 class TestListenTexts : public QObject
@@ -17,27 +17,11 @@ private slots:
 
 void TestListenTexts::builtinListsAreWhole()
 {
-    const QStringList english = BuiltinListenTexts(BuiltinLanguage::English);
-    QCOMPARE(english.size(), int(ListenTextCount));
-    static const QRegularExpression argument(QStringLiteral("%\\d"));
-    auto arguments = [](const QString &text) {
-        QStringList found;
-        for (const auto &m : argument.globalMatch(text))
-            found << m.captured();
-        found.sort();
-        return found;
-    };
-    for (const BuiltinLanguage language : {BuiltinLanguage::French, BuiltinLanguage::Russian}) {
-        const QStringList texts = BuiltinListenTexts(language);
-        QCOMPARE(texts.size(), english.size());
-        const ListenTexts table = ListenTexts::builtin(language);
-        for (int id = 1; id <= ListenTextCount; ++id) {
-            QVERIFY2(!texts[id - 1].isEmpty(), qPrintable(english[id - 1]));
-            QCOMPARE(table.text(id), texts[id - 1]);
-            // A translation takes the same arguments.
-            QCOMPARE(arguments(texts[id - 1]), arguments(english[id - 1]));
-        }
-    }
+    const QList<BuiltinLanguage> languages{BuiltinLanguage::French, BuiltinLanguage::Russian};
+    CheckBuiltinTexts(
+        BuiltinListenTexts(BuiltinLanguage::English),
+        {BuiltinListenTexts(languages[0]), BuiltinListenTexts(languages[1])}, ListenTextCount,
+        [&](int list, int id) { return ListenTexts::builtin(languages[list]).text(id); });
 }
 
 void TestListenTexts::fromLanguageFile_data()

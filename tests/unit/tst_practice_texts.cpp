@@ -1,9 +1,9 @@
 // The practice window's texts: built in for three languages, and taken from the seventh
 // section of a language file, the built-in English filling in what a file lacks.
+#include "BuiltinTextChecks.h"
 #include "localization/LanguageList.h"
 #include "practice/PracticeTexts.h"
 
-#include <QRegularExpression>
 #include <QtTest>
 
 class TestPracticeTexts : public QObject
@@ -17,27 +17,11 @@ private slots:
 
 void TestPracticeTexts::builtinListsAreWhole()
 {
-    const QStringList english = BuiltinPracticeTexts(BuiltinLanguage::English);
-    QCOMPARE(english.size(), int(PracticeTextCount));
-    static const QRegularExpression argument(QStringLiteral("%\\d"));
-    auto arguments = [](const QString &text) {
-        QStringList found;
-        for (const auto &m : argument.globalMatch(text))
-            found << m.captured();
-        found.sort();
-        return found;
-    };
-    for (const BuiltinLanguage language : {BuiltinLanguage::French, BuiltinLanguage::Russian}) {
-        const QStringList texts = BuiltinPracticeTexts(language);
-        QCOMPARE(texts.size(), english.size());
-        const PracticeTexts table = PracticeTexts::builtin(language);
-        for (int id = 1; id <= PracticeTextCount; ++id) {
-            QVERIFY2(!texts[id - 1].isEmpty(), qPrintable(english[id - 1]));
-            QCOMPARE(table.text(id), texts[id - 1]);
-            // A translation takes the same arguments.
-            QCOMPARE(arguments(texts[id - 1]), arguments(english[id - 1]));
-        }
-    }
+    const QList<BuiltinLanguage> languages{BuiltinLanguage::French, BuiltinLanguage::Russian};
+    CheckBuiltinTexts(
+        BuiltinPracticeTexts(BuiltinLanguage::English),
+        {BuiltinPracticeTexts(languages[0]), BuiltinPracticeTexts(languages[1])}, PracticeTextCount,
+        [&](int list, int id) { return PracticeTexts::builtin(languages[list]).text(id); });
 }
 
 void TestPracticeTexts::fromLanguageFile_data()
