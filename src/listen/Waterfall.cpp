@@ -19,7 +19,7 @@ int frameSize(double rate)
 } // namespace
 
 Waterfall::Waterfall(double sampleRate, int columns)
-    : m_rate(sampleRate), m_fft(frameSize(sampleRate)), m_window(size_t(m_fft.size())),
+    : m_fft(frameSize(sampleRate)), m_window(size_t(m_fft.size())),
       m_hop(std::max<qsizetype>(1, qsizetype(std::lround(RowSeconds * sampleRate)))),
       m_binHz(sampleRate / m_fft.size())
 {

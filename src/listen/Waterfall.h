@@ -25,7 +25,6 @@ public:
     int columnOf(double hz) const;
 
 private:
-    double m_rate;
     RealFft m_fft;
     std::vector<float> m_window;
     std::vector<float> m_pending;
