@@ -263,16 +263,27 @@ void SequenceDecoder::decideAgreed()
     // After a mark, the character ends with it once no element gap fits any more (its symbol is
     // then known, whatever gap follows); elsewhere a mark comes next, and only a mark no longer
     // than the longest one may.
+    // Once a unit of silence has followed the best path's last mark, a path from before that
+    // mark would have to read the marks after it, and the silence, as one segment: those are
+    // not waited for.
     const int elementGapReach = int(T::ElementGapWindow.high * R);
+    const Hypothesis *top = best();
+    qint64 lastMark = -1;
+    for (const Segment *s = top ? segment(top->history) : nullptr; s; s = segment(s->parent))
+        if (s->mark) {
+            lastMark = s->step;
+            break;
+        }
+    const qint64 oldest = lastMark >= 0 && m_step - lastMark >= R ? lastMark : 0;
     std::vector<quint16> agreed, tokens;
     bool first = true;
-    for (int d = 0; d <= std::min<qint64>(m_step, m_longest); ++d) {
+    for (int d = 0; d <= std::min<qint64>(m_step - oldest, m_longest); ++d) {
         const std::vector<Hypothesis> &slot = m_slots[size_t((m_step - d) % Ring)];
-        double top = Impossible;
+        double slotTop = Impossible;
         for (const Hypothesis &h : slot)
-            top = std::max(top, h.score);
+            slotTop = std::max(slotTop, h.score);
         for (const Hypothesis &h : slot) {
-            if ((h.kind != AfterMark && d > LongestMark) || h.score < top - T::AgreementMargin)
+            if ((h.kind != AfterMark && d > LongestMark) || h.score < slotTop - T::AgreementMargin)
                 continue;
             // Its text since the last decision, newest first, then turned: a character, and
             // the root for a word space after it.
