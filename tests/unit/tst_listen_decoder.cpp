@@ -159,6 +159,7 @@ private slots:
     void steadyCarrierIsNoMorse_data();
     void steadyCarrierIsNoMorse();
     void statusShowsWhatWasHeard();
+    void liveTextComesWithoutWaitingForTheEnd();
 };
 
 void TestListenDecoder::decodes_data()
@@ -358,6 +359,34 @@ void TestListenDecoder::statusShowsWhatWasHeard()
     QVERIFY2(std::abs(d.status.levelDb + 8) < 1, qPrintable(QString::number(d.status.levelDb)));
     QVERIFY2(std::abs(d.status.noiseDb - d.status.levelDb - 3) < 1,
              qPrintable(QString::number(d.status.noiseDb)));
+}
+
+// Live, each character comes once the search agrees on it: a second of silence after the last
+// mark, before the sound ends, the whole text is there. The recording's decisions lag 40 units
+// and wait for the level centred on them, so its last characters come only at the end; both
+// end with the same text.
+void TestListenDecoder::liveTextComesWithoutWaitingForTheEnd()
+{
+    const QByteArray text = "CQ CQ DE KEYWREN K";
+    std::vector<float> sound = synthesized(rhythm(text, 20), Sound{});
+    sound.resize(sound.size() + 4000, 0.0f); // a second of silence after the last mark
+    const TMorseCodesArray codes = dictionary();
+    QByteArray before[2], after[2];
+    for (const MorseListener::Pace pace :
+         {MorseListener::Pace::Live, MorseListener::Pace::Recording}) {
+        const int i = pace == MorseListener::Pace::Live ? 0 : 1;
+        MorseListener listener(codes, "*", 8000, MorseListener::Decisions::Characters, pace);
+        for (size_t at = 0; at < sound.size(); at += 160) {
+            listener.push(sound.data() + at, qsizetype(std::min<size_t>(160, sound.size() - at)));
+            before[i] += listener.takeText();
+        }
+        listener.finish();
+        after[i] = before[i] + listener.takeText();
+    }
+    QCOMPARE(before[0], text);
+    QVERIFY2(before[1].size() < text.size() - 3, before[1].constData());
+    QCOMPARE(after[0], text);
+    QCOMPARE(after[1], text);
 }
 
 QTEST_GUILESS_MAIN(TestListenDecoder)

@@ -3,12 +3,13 @@
 #include "CliCommand.h"
 #include "ListenReport.h"
 
+#include "listen/LiveDecoder.h"
 #include "listen/MorseListener.h"
 #include "settings/ParamIds.h"
 #include "settings/ParamTable.h"
 
 #if KEYWREN_HAVE_LIVE
-#include "listen/live/PulseCapture.h"
+#include "platform/pulse/PulseCapture.h"
 
 #include <csignal>
 #include <memory>
@@ -21,21 +22,26 @@ namespace {
 
 #if KEYWREN_HAVE_LIVE
 
-// The listener and what it has said, fed on the capture's thread; the summary is read once the
+// The decoding and what it has said, fed on the capture's thread; the summary is read once the
 // capture has stopped.
 class LiveDecoding
 {
 public:
     LiveDecoding(const TMorseCodesArray &dictionary, MorseListener::Decisions decisions,
                  bool verbose)
-        : m_dictionary(dictionary), m_decisions(decisions), m_verbose(verbose), m_out(false)
+        : m_decoder(dictionary, ParamTable::DefaultValue(prmUnknownSymbol).toUtf8(), decisions),
+          m_verbose(verbose), m_out(false)
     {
     }
 
     SoundSource::Handlers handlers()
     {
         SoundSource::Handlers h;
-        h.opened = [this](double rate) { open(rate); };
+        // A source that comes back at another rate is a new sound.
+        h.opened = [this](double rate) {
+            m_out.write(m_decoder.open(rate));
+            m_nextReport = 1;
+        };
         h.sound = [this](const float *samples, qsizetype count) { hear(samples, count); };
         h.notice = [](const QString &line) {
             std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
@@ -46,50 +52,26 @@ public:
     // Ends the sound: what is left is decided and written, then the summary.
     void finish()
     {
-        if (m_listener) {
-            m_listener->finish();
-            m_out.write(m_listener->takeText());
-            m_last = m_listener->status();
-            m_averageWpm = m_listener->averageWpm();
-        }
+        m_out.write(m_decoder.finish());
         m_out.finish();
-        PrintListenSummary(m_last, m_averageWpm);
+        PrintListenSummary(m_decoder.status(), m_decoder.averageWpm());
     }
 
 private:
-    void open(double rate)
-    {
-        // A source that comes back at another rate is a new sound: what was heard is decided.
-        if (m_listener) {
-            m_listener->finish();
-            m_out.write(m_listener->takeText());
-            m_out.write(" ");
-        }
-        m_listener = std::make_unique<MorseListener>(
-            m_dictionary, ParamTable::DefaultValue(prmUnknownSymbol).toUtf8(), rate, m_decisions,
-            MorseListener::Pace::Live);
-        m_nextReport = 1;
-    }
-
     void hear(const float *samples, qsizetype count)
     {
-        m_listener->push(samples, count);
-        m_out.write(m_listener->takeText());
-        const ListenStatus status = m_listener->status();
+        m_out.write(m_decoder.hear(samples, count));
+        const ListenStatus status = m_decoder.status();
         if (m_verbose && status.seconds >= m_nextReport) {
             PrintListenStatus(status);
             m_nextReport = status.seconds + 1;
         }
     }
 
-    const TMorseCodesArray &m_dictionary;
-    MorseListener::Decisions m_decisions;
+    LiveDecoder m_decoder;
     bool m_verbose;
     DecodedTextOut m_out;
-    std::unique_ptr<MorseListener> m_listener;
     double m_nextReport = 1;
-    ListenStatus m_last;
-    double m_averageWpm = 0;
 };
 
 int runListen(const QStringList &args)

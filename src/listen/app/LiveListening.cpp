@@ -1,9 +1,9 @@
 #include "listen/app/LiveListening.h"
 
-#include "listen/Waterfall.h"
+#include "listen/LiveDecoder.h"
 
 #if KEYWREN_HAVE_LIVE
-#include "listen/live/PulseCapture.h"
+#include "platform/pulse/PulseCapture.h"
 #endif
 
 #include <algorithm>
@@ -32,7 +32,7 @@ LiveListening::SourceFactory LiveListening::DefaultSources()
 
 LiveListening::LiveListening(const TMorseCodesArray &dictionary, SourceFactory sources,
                              QObject *parent)
-    : QObject(parent), m_liveDictionary(dictionary), m_sources(std::move(sources))
+    : QObject(parent), m_programDictionary(dictionary), m_sources(std::move(sources))
 {
     qRegisterMetaType<ListenStatus>();
 }
@@ -50,17 +50,22 @@ bool LiveListening::start(const QString &source, int pitch, QString &error)
         error = QStringLiteral("no live sound in this build");
         return false;
     }
-    m_dictionary = m_liveDictionary;
-    m_pitch = pitch;
+    m_dictionary = m_programDictionary;
+    m_decoder = std::make_unique<LiveDecoder>(
+        m_dictionary, UnknownSymbol, MorseListener::Decisions::Characters, WaterfallColumns);
+    m_decoder->pickPitch(pitch);
     m_pickedPitch = -1;
-    m_listener.reset();
-    m_waterfall.reset();
     SoundSource::Handlers handlers;
-    handlers.opened = [this](double rate) { opened(rate); };
+    handlers.opened = [this](double rate) {
+        m_rate = rate;
+        say(m_decoder->open(rate));
+    };
     handlers.sound = [this](const float *samples, qsizetype count) { hear(samples, count); };
     handlers.notice = [this](const QString &line) { emit notice(line); };
-    if (!made->start(handlers, error))
+    if (!made->start(handlers, error)) {
+        m_decoder.reset();
         return false;
+    }
     m_source = std::move(made);
     return true;
 }
@@ -72,9 +77,8 @@ void LiveListening::stop()
     m_source->stop();
     m_source.reset();
     // The source's thread has ended: what it heard is decided here.
-    flushListener();
-    m_listener.reset();
-    m_waterfall.reset();
+    say(m_decoder->close());
+    m_decoder.reset();
 }
 
 void LiveListening::pickPitch(double hz)
@@ -82,50 +86,20 @@ void LiveListening::pickPitch(double hz)
     m_pickedPitch = std::max(0.0, hz);
 }
 
-void LiveListening::opened(double rate)
+void LiveListening::say(const QByteArray &text)
 {
-    flushListener();
-    m_rate = rate;
-    m_waterfall = std::make_unique<Waterfall>(rate, WaterfallColumns);
-    newListener();
-}
-
-void LiveListening::newListener()
-{
-    m_listener = std::make_unique<MorseListener>(m_dictionary, UnknownSymbol, m_rate,
-                                                 MorseListener::Decisions::Characters,
-                                                 MorseListener::Pace::Live);
-    if (m_pitch > 0)
-        m_listener->setPitch(m_pitch);
-}
-
-void LiveListening::flushListener()
-{
-    if (!m_listener)
-        return;
-    m_listener->finish();
-    const QByteArray text = m_listener->takeText();
-    // What comes next (another signal, another listening) is a word of its own.
-    if (m_listener->status().characters > 0)
-        emit textDecoded(QString::fromUtf8(text) + QLatin1Char(' '));
+    if (!text.isEmpty())
+        emit textDecoded(QString::fromUtf8(text));
 }
 
 void LiveListening::hear(const float *samples, qsizetype count)
 {
     const double picked = m_pickedPitch.exchange(-1);
-    if (picked >= 0) {
-        // Another signal: what was heard of the last one is decided, then the new one is
-        // listened to from here on.
-        flushListener();
-        m_pitch = picked;
-        newListener();
-    }
-    m_listener->push(samples, count);
-    const QByteArray text = m_listener->takeText();
-    if (!text.isEmpty())
-        emit textDecoded(QString::fromUtf8(text));
+    if (picked >= 0)
+        say(m_decoder->pickPitch(picked));
+    say(m_decoder->hear(samples, count));
 
-    const std::vector<std::vector<float>> &rows = m_waterfall->add(samples, count);
+    const std::vector<std::vector<float>> &rows = m_decoder->waterfallRows();
     if (!rows.empty()) {
         QList<float> values;
         values.reserve(qsizetype(rows.size()) * WaterfallColumns);
@@ -142,7 +116,7 @@ void LiveListening::hear(const float *samples, qsizetype count)
         const double meanSquare = m_power / double(std::max<qsizetype>(1, m_samples));
         // A full-scale sine has a mean square of 1/2.
         const double inputDb = meanSquare > 0 ? 10 * std::log10(2 * meanSquare) : -200;
-        emit statusChanged(m_listener->status(), inputDb);
+        emit statusChanged(m_decoder->status(), inputDb);
         m_sinceStatus = 0;
         m_power = 0;
         m_samples = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "listen/MorseListener.h"
-#include "listen/live/SoundSource.h"
+#include "listen/SoundSource.h"
 #include "morse/MorseDictionary.h"
 
 #include <QList>
@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-class Waterfall;
+class LiveDecoder;
 
 // Listening live: a sound source (the sound server's input or an output's monitor) decoded
 // as it comes (MorseListener, characters as soon as decided) and drawn as waterfall rows.
@@ -56,21 +56,16 @@ signals:
 
 private:
     // On the source's thread.
-    void opened(double rate);
     void hear(const float *samples, qsizetype count);
-    void newListener();
-    void flushListener();
+    void say(const QByteArray &text);
 
     TMorseCodesArray m_dictionary; // the copy the source's thread reads
-    const TMorseCodesArray &m_liveDictionary;
+    const TMorseCodesArray &m_programDictionary;
     SourceFactory m_sources;
     std::unique_ptr<SoundSource> m_source;
-
     // The source's thread's own, while listening.
-    std::unique_ptr<MorseListener> m_listener;
-    std::unique_ptr<Waterfall> m_waterfall;
+    std::unique_ptr<LiveDecoder> m_decoder;
     double m_rate = 0;
-    double m_pitch = 0;
     double m_sinceStatus = 0; // seconds of sound since the last status
     double m_power = 0;       // sum of squares since the last status
     qsizetype m_samples = 0;

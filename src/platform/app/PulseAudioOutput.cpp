@@ -4,6 +4,8 @@
 
 #if KEYWREN_HAVE_PULSE
 
+#include "platform/pulse/PulseRelease.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
@@ -242,20 +244,8 @@ void PulseAudioOutput::dropConnection()
     m_streamUp = false;
     m_readPending = false;
     m_snapshotAt = 0;
-    if (m_stream) {
-        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-        pa_stream_set_write_callback(m_stream, nullptr, nullptr);
-        if (pa_stream_get_state(m_stream) == PA_STREAM_READY)
-            pa_stream_disconnect(m_stream);
-        pa_stream_unref(m_stream);
-        m_stream = nullptr;
-    }
-    if (m_context) {
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
-        m_context = nullptr;
-    }
+    ReleasePulseStream(m_stream);
+    ReleasePulseContext(m_context);
 }
 
 void PulseAudioOutput::createStream()

@@ -1,4 +1,6 @@
-#include "listen/live/PulseCapture.h"
+#include "platform/pulse/PulseCapture.h"
+
+#include "platform/pulse/PulseRelease.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -140,8 +142,8 @@ void PulseCapture::connect()
 
 void PulseCapture::createStream()
 {
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, AskedRate, 1};
-    m_stream = pa_stream_new(m_context, "Keywren listening", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, AskedRate, 1};
+    m_stream = pa_stream_new(m_context, "Keywren listening", &format, nullptr);
     if (!m_stream) {
         lost(QString::fromUtf8(pa_strerror(pa_context_errno(m_context))));
         return;
@@ -153,7 +155,7 @@ void PulseCapture::createStream()
     attributes.tlength = uint32_t(-1);
     attributes.prebuf = uint32_t(-1);
     attributes.minreq = uint32_t(-1);
-    attributes.fragsize = uint32_t(pa_usec_to_bytes(FragmentMs * PA_USEC_PER_MSEC, &spec));
+    attributes.fragsize = uint32_t(pa_usec_to_bytes(FragmentMs * PA_USEC_PER_MSEC, &format));
     // A named source is that source: when it goes, the stream fails (and is made again when it
     // is back), rather than moving to another.
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_FIX_RATE |
@@ -240,20 +242,8 @@ void PulseCapture::retryLater()
 
 void PulseCapture::dropConnection()
 {
-    if (m_stream) {
-        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-        pa_stream_set_read_callback(m_stream, nullptr, nullptr);
-        if (PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
-            pa_stream_disconnect(m_stream);
-        pa_stream_unref(m_stream);
-        m_stream = nullptr;
-    }
-    if (m_context) {
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
-        m_context = nullptr;
-    }
+    ReleasePulseStream(m_stream);
+    ReleasePulseContext(m_context);
 }
 
 void PulseCapture::settle(bool open, const QString &error)

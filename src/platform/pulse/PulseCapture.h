@@ -1,6 +1,6 @@
 #pragma once
 
-#include "listen/live/SoundSource.h"
+#include "listen/SoundSource.h"
 
 #include <atomic>
 #include <condition_variable>
