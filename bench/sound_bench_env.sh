@@ -93,9 +93,11 @@ stop_keywren() {
     KW_PID=""
 }
 
+# keywren's run time so far in nanoseconds: every thread's (schedstat), summed, as a float's
+# digits (awk's %d stops at 2^31, about two seconds); clock ticks are too coarse here.
+runtime() { cat /proc/"$KW_PID"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
+
 idle_cpu() { # prints keywren's CPU share over IDLE_SECONDS, in percent of one core
-    # Per-thread run time in nanoseconds (schedstat), summed: clock ticks are too coarse here.
-    runtime() { cat /proc/"$KW_PID"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
     local r0 r1 t0 t1
     r0=$(runtime); t0=$(date +%s%N)
     sleep "$IDLE_SECONDS"
