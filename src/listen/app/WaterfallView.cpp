@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -23,6 +24,11 @@ constexpr float FloorGain = 0.1f;
 WaterfallView::WaterfallView(int columns, QWidget *parent)
     : QWidget(parent), m_image(std::max(1, columns), Rows, QImage::Format_RGB32)
 {
+    // From dark blue at the noise floor through green to yellow as the level rises.
+    for (size_t i = 0; i < m_palette.size(); ++i) {
+        const float t = float(i) / float(m_palette.size() - 1);
+        m_palette[i] = QColor::fromHsvF(0.66f - 0.5f * t, 1.0f, 0.25f + 0.75f * t).rgb();
+    }
     m_image.fill(colourOf(m_floorDb - 10));
     setMinimumHeight(80);
     setCursor(Qt::CrossCursor);
@@ -30,9 +36,8 @@ WaterfallView::WaterfallView(int columns, QWidget *parent)
 
 QRgb WaterfallView::colourOf(float db) const
 {
-    // From dark blue at the noise floor through green to yellow as the level rises.
     const float t = std::clamp((db - m_floorDb) / SpanDb, 0.0f, 1.0f);
-    return QColor::fromHsvF(0.66f - 0.5f * t, 1.0f, 0.25f + 0.75f * t).rgb();
+    return m_palette[size_t(std::lround(t * float(m_palette.size() - 1)))];
 }
 
 void WaterfallView::addRows(const QList<float> &values, int rowCount)

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QWidget>
+#include <array>
 
 // The waterfall of the sound listened to, 200-1500 Hz from left to right, the newest row on
 // top, scrolling down as rows come, coloured from the noise floor up (which it follows); the
@@ -37,6 +38,8 @@ protected:
 private:
     QRgb colourOf(float db) const;
 
+    // The colours from the noise floor (first) to SpanDb above it (last).
+    std::array<QRgb, 256> m_palette;
     QImage m_image;         // one pixel a column and a row, the newest row on top
     float m_floorDb = -100; // the noise floor the colours start from, followed
     double m_pitch = 0;

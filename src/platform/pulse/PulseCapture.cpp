@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -118,9 +119,23 @@ void PulseCapture::stop()
 void PulseCapture::run()
 {
     connect();
-    while (!m_stopping)
-        if (pa_mainloop_iterate(m_loop, 1, nullptr) < 0)
+    while (!m_stopping) {
+        // A source may post every few milliseconds whatever the fragment asked for (the
+        // monitor of an output that plays at a low latency, as the side tone does): waking
+        // for each post costs more than decoding it. While the stream is open, the sound
+        // gathers for a fragment and is taken at once; otherwise the loop waits for events.
+        if (!m_stream || pa_stream_get_state(m_stream) != PA_STREAM_READY) {
+            if (pa_mainloop_iterate(m_loop, 1, nullptr) < 0)
+                break;
+            continue;
+        }
+        int dispatched = 0;
+        while (!m_stopping && (dispatched = pa_mainloop_iterate(m_loop, 0, nullptr)) > 0) {
+        }
+        if (dispatched < 0)
             break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(FragmentMs));
+    }
     if (m_retry) {
         pa_mainloop_get_api(m_loop)->time_free(m_retry);
         m_retry = nullptr;
