@@ -1,8 +1,18 @@
 // Test material and scoring for decoding Morse from sound (bench/listen_cer.sh drives it):
-//   text  --dictionary F --seed N --characters K        random words of the dictionary's symbols
+//   text  --dictionary F --seed N --characters K [--qso yes]  random words of the dictionary's
+//         symbols, or with --qso a contact's plain text (words, call signs, reports, numbers)
 //   noise --snr DB --seed N [--fade DB] IN.wav OUT.wav  a recording with white noise added
-//   synth --dictionary F --text FILE --wpm W [...] OUT.wav  Morse keyed by an uneven hand
+//   synth --dictionary F --text FILE OUT.wav            Morse as a receiver gives it (OnAirSynth):
+//         the hand:  --wpm W [--wpm-end W] [--wander STEP] [--dash R] [--char-gap U]
+//                    [--word-gap U] [--spacing X] [--weight U] [--jitter J] [--lead U] [--tail U]
+//         the tone:  --pitch HZ [--pitch-end HZ] [--drift HZ_PER_MINUTE] [--chirp HZ]
+//                    [--chirp-ms MS] [--ramp MS]
+//         the band:  [--fade DB --fade-period S] [--rayleigh HZ] [--crashes PER_S] [--crash-db DB]
+//                    [--neighbours OFFSET:DB:WPM,...] [--snr DB] [--band LOW:HIGH]
+//         the file:  [--rate HZ] [--channels 1|2] [--format u8|s16|s24|s32|f32] [--seed N]
 //   cer   SENT DECODED                                   character error rate of a decoding
+//   spaces SENT DECODED                                  "FOUND SENT EXTRA": the word spaces sent
+//         that came as spaces, and the spaces that came where none was sent
 //   seconds FILE.wav                                      the length of a recording
 //   live --dictionary F --sent SENT --clean CLEAN.wav NOISY.wav
 //        decodes NOISY.wav as live sound (20 ms blocks, characters as soon as decided) and
@@ -16,6 +26,8 @@
 // s^2 = P_tone / SNR * f / 6000. `noise` measures P_tone on the recording (the mean square of
 // the samples that are not silence, silence being the held centre value of a rendered file);
 // `synth` knows its tone's amplitude A and uses P_tone = A^2 / 2.
+#include "FistSimulator.h"
+#include "OnAirSynth.h"
 #include "listen/MorseListener.h"
 #include "morse/MorseDictionary.h"
 #include "morse/TextDistance.h"
@@ -79,22 +91,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-// Gaussian samples by Box and Muller from a seeded generator, the same on every platform.
-class Noise
-{
-public:
-    explicit Noise(quint64 seed) : m_random(seed) {}
-    double uniform() { return (double(m_random() >> 11) + 0.5) / 9007199254740992.0; }
-    double gaussian()
-    {
-        const double r = std::sqrt(-2 * std::log(uniform()));
-        return r * std::cos(2 * std::numbers::pi * uniform());
-    }
-
-private:
-    std::mt19937_64 m_random;
-};
-
 TMorseCodesArray loadDictionary(const Options &o)
 {
     TMorseCodesArray dictionary;
@@ -115,10 +111,17 @@ QByteArray roundTripSymbols(const TMorseCodesArray &dictionary)
 
 int makeText(const Options &o)
 {
+    if (o.text("qso") == QLatin1String("yes")) {
+        const QByteArray text =
+            FistSimulator::text(int(o.number("characters", 1000)), unsigned(o.number("seed", 1)))
+                .toUtf8();
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        return 0;
+    }
     const QByteArray symbols = roundTripSymbols(loadDictionary(o));
     if (symbols.isEmpty())
         return fail("the dictionary has no symbols");
-    Noise random(quint64(o.number("seed", 1)));
+    SeededRandom random(quint64(o.number("seed", 1)));
     const int characters = int(o.number("characters", 1000));
     QByteArray text;
     int written = 0;
@@ -148,21 +151,6 @@ std::vector<float> readMono(const QString &path, SoundFileFormat &format)
     while ((n = reader.read(block.data(), qsizetype(block.size()))) > 0)
         samples.insert(samples.end(), block.begin(), block.begin() + n);
     return samples;
-}
-
-double fading(double t, double depthDb, double periodSeconds)
-{
-    return std::pow(10.0, depthDb / 20 * std::sin(2 * std::numbers::pi * t / periodSeconds));
-}
-
-void addNoise(std::vector<float> &samples, double tonePower, double snrDb, double rate,
-              quint64 seed)
-{
-    const double variance = tonePower / std::pow(10.0, snrDb / 10) * rate / 6000;
-    Noise noise(seed);
-    const double sigma = std::sqrt(variance);
-    for (float &x : samples)
-        x = float(x + sigma * noise.gaussian());
 }
 
 int makeNoisy(const Options &o)
@@ -202,9 +190,9 @@ int makeNoisy(const Options &o)
     const double depth = o.number("fade", 0), period = o.number("fade-period", 7);
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] =
-            float((samples[i] - silence) * fading(i / double(format.sampleRate), depth, period));
+            float((samples[i] - silence) * SineFading(i / double(format.sampleRate), depth, period));
     if (o.text("snr") != QLatin1String("clean"))
-        addNoise(samples, tonePower, o.number("snr", 0), format.sampleRate,
+        AddWhiteNoise(samples, tonePower, o.number("snr", 0), format.sampleRate,
                  quint64(o.number("seed", 1)));
     format.channels = 1;
     format.encoding = SampleEncoding::Float32;
@@ -223,63 +211,50 @@ int synthesize(const Options &o)
         return fail("cannot read --text");
     const QByteArray text = textFile.readAll();
     const double rate = o.number("rate", 8000);
-    const double wpm = o.number("wpm", 20), wpmEnd = o.number("wpm-end", wpm);
-    const double jitter = o.number("jitter", 0);
-    const double spacing = o.number("spacing", 1); // Farnsworth: gaps between characters stretched
-    const double pitch = o.number("pitch", 700), pitchEnd = o.number("pitch-end", pitch);
-    const double amplitude = 0.5;
-    Noise random(quint64(o.number("seed", 1)) * 7919 + 17);
+    const auto seed = quint64(o.number("seed", 1));
 
-    // Keying as (on, length in units) before the speed is applied.
-    struct Element
-    {
-        bool on;
-        double units;
-    };
-    std::vector<Element> keying{{false, 10}};
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == ' ') {
-            keying.back().units = 7 * spacing;
-            continue;
-        }
-        const std::optional<QByteArray> code = dictionary.FindCodeBySymbol(text.mid(i, 1));
-        if (!code)
-            continue;
-        for (char e : *code) {
-            keying.push_back({true, e == '-' ? 3.0 : 1.0});
-            keying.push_back({false, 1});
-        }
-        keying.back().units = 3 * spacing;
+    HandOptions hand;
+    hand.wpm = o.number("wpm", 20);
+    hand.wpmEnd = o.number("wpm-end", 0);
+    hand.wander = o.number("wander", 0);
+    hand.dash = o.number("dash", 3);
+    hand.charGap = o.number("char-gap", 3);
+    hand.wordGap = o.number("word-gap", 7);
+    hand.spacing = o.number("spacing", 1);
+    hand.weight = o.number("weight", 0);
+    hand.jitter = o.number("jitter", 0);
+    hand.leadUnits = o.number("lead", 10);
+    hand.tailUnits = o.number("tail", 10);
+    ToneOptions tone;
+    tone.pitch = o.number("pitch", 700);
+    tone.pitchEnd = o.number("pitch-end", 0);
+    tone.driftHzPerMinute = o.number("drift", 0);
+    tone.chirpHz = o.number("chirp", 0);
+    tone.chirpMs = o.number("chirp-ms", 20);
+    tone.rampMs = o.number("ramp", 3);
+    BandOptions band;
+    band.fadeDb = o.number("fade", 0);
+    band.fadePeriod = o.number("fade-period", 7);
+    band.rayleighHz = o.number("rayleigh", 0);
+    band.crashesPerSecond = o.number("crashes", 0);
+    band.crashDb = o.number("crash-db", 12);
+    band.noise = o.text("snr", QStringLiteral("clean")) != QLatin1String("clean");
+    band.snrDb = o.number("snr", 0);
+    const QStringList edges = o.text("band").split(u':', Qt::SkipEmptyParts);
+    if (edges.size() == 2)
+        band.bandLowHz = edges[0].toDouble(), band.bandHighHz = edges[1].toDouble();
+    std::vector<Neighbour> neighbours;
+    for (const QString &n : o.text("neighbours").split(u',', Qt::SkipEmptyParts)) {
+        const QStringList f = n.split(u':');
+        if (f.size() != 3)
+            return fail("--neighbours takes OFFSET:DB:WPM,...");
+        neighbours.push_back({f[0].toDouble(), f[1].toDouble(), f[2].toDouble()});
     }
-    keying.back().units = 10;
 
     std::vector<float> samples;
-    double t = 0, phase = 0;
-    const double ramp = 0.003;
-    for (size_t i = 0; i < keying.size(); ++i) {
-        const double progress = double(i) / double(keying.size());
-        const double unit = 1.2 / (wpm + (wpmEnd - wpm) * progress);
-        const double length = keying[i].units * unit * (1 + jitter * (2 * random.uniform() - 1));
-        const qint64 from = qint64(std::llround(t * rate));
-        t += length;
-        const qint64 to = qint64(std::llround(t * rate));
-        for (qint64 n = from; n < to; ++n) {
-            double x = 0;
-            if (keying[i].on) {
-                const double inside = std::min(n - from, to - 1 - n) / rate;
-                const double edge =
-                    inside < ramp ? 0.5 - 0.5 * std::cos(std::numbers::pi * inside / ramp) : 1;
-                x = amplitude * edge * std::sin(phase);
-            }
-            phase += 2 * std::numbers::pi * (pitch + (pitchEnd - pitch) * progress) / rate;
-            samples.push_back(
-                float(x * fading(n / rate, o.number("fade", 0), o.number("fade-period", 7))));
-        }
-        phase = std::fmod(phase, 2 * std::numbers::pi);
-    }
-    if (o.text("snr", QStringLiteral("clean")) != QLatin1String("clean"))
-        addNoise(samples, amplitude * amplitude / 2, o.number("snr", 0), rate,
-                 quint64(o.number("seed", 1)));
+    AddTone(samples, KeyText(dictionary, text, hand, seed), tone, rate);
+    ApplyBand(samples, band, neighbours, dictionary, roundTripSymbols(dictionary), tone, rate,
+              seed);
 
     SoundFileFormat format;
     format.sampleRate = int(rate);
@@ -314,6 +289,26 @@ int errorRate(const Options &o)
     const int distance = EditDistance(sent, got);
     std::printf("%.4f %d %lld\n", sent.isEmpty() ? 0.0 : double(distance) / double(sent.size()),
                 distance, static_cast<long long>(sent.size()));
+    return 0;
+}
+
+int wordSpaces(const Options &o)
+{
+    if (o.files.size() != 2)
+        return fail("spaces needs SENT DECODED");
+    QFile a(o.files[0]), b(o.files[1]);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+        return fail("cannot read the texts");
+    const QString sent = QString::fromUtf8(a.readAll().trimmed());
+    const QString got = QString::fromUtf8(b.readAll().trimmed());
+    int found = 0, extra = 0;
+    for (const AlignmentStep &step : EditAlignment(sent, got)) {
+        const bool sentSpace = step.sent >= 0 && sent[step.sent] == u' ';
+        const bool gotSpace = step.received >= 0 && got[step.received] == u' ';
+        found += sentSpace && gotSpace;
+        extra += gotSpace && !sentSpace;
+    }
+    std::printf("%d %lld %d\n", found, static_cast<long long>(sent.count(u' ')), extra);
     return 0;
 }
 
@@ -443,7 +438,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        return fail("usage: bench_listen text|noise|synth|cer|seconds|live ...");
+        return fail("usage: bench_listen text|noise|synth|cer|spaces|seconds|live ...");
     const QString command = args.takeFirst();
     const Options o = parse(args);
     if (command == QLatin1String("text"))
@@ -454,6 +449,8 @@ int main(int argc, char *argv[])
         return synthesize(o);
     if (command == QLatin1String("cer"))
         return errorRate(o);
+    if (command == QLatin1String("spaces"))
+        return wordSpaces(o);
     if (command == QLatin1String("seconds"))
         return seconds(o);
     if (command == QLatin1String("live"))

@@ -12,7 +12,11 @@
 #
 #   bench/listen_cer.sh            the whole table (about 1,200 characters a cell; some minutes)
 #   LISTEN_CHARS=300 bench/listen_cer.sh   a quicker, rougher run
-#   bench/listen_cer.sh table|extra|memory|live   one part only
+#   bench/listen_cer.sh table|extra|air|memory|live   one part only
+# air: Morse as a receiver gives it (bench_listen synth): a contact's plain text keyed by a
+# human hand through a 300-2700 Hz receiver, with one impairment of the air at a time (a
+# drifting and chirping transmitter, fading, a neighbour, static crashes, tight spacing, short
+# clips); each row is the mean of two recordings of other seeds, texts and pitches.
 # live: the same material decoded as live sound (characters as soon as decided), its CER beside
 # the recording's, how long after the end of its last mark each character came (median, p95)
 # and the CPU it took over the sound's length.
@@ -121,6 +125,70 @@ if [ "$part" = all ] || [ "$part" = extra ]; then
     synth "pitch 1480 Hz, 28 WPM, 48 kHz float, -6 dB" -6 --wpm 28 --pitch 1480 --rate 48000
     synth "pitch 880 Hz, 22 WPM, 44.1 kHz 8-bit, 0 dB" 0 --wpm 22 --pitch 880 --rate 44100 \
         --format u8
+fi
+
+if [ "$part" = all ] || [ "$part" = air ]; then
+    echo
+    echo "On the air (a contact's text, about 230 characters a recording; hand: dash 3.2 dots,"
+    echo "gaps ±10 %, speed wandering; receiver 300-2700 Hz; mean of two recordings)"
+    # air LABEL SYNTH OPTIONS... -> the mean CER of two recordings; with AIR_SPACES=1 also the
+    # share of word spaces found and the spaces put where none was sent.
+    air() {
+        local label=$1
+        shift
+        local total=0 found=0 spaces=0 extra=0 seed cer f s e
+        for seed in 1 2; do
+            "$gen" text --qso yes --seed "$((seed + 60))" --characters "${AIR_CHARS:-230}" >"$work/sent.txt"
+            "$gen" synth --dictionary "$dict" --text "$work/sent.txt" --seed "$seed" --rate 8000 \
+                --band 300:2700 --pitch "$((560 + 170 * seed))" --dash 3.2 --jitter 0.1 \
+                --wander 0.02 "$@" "$work/air.wav"
+            cer=$(decode "$work/air.wav" | tr -d ' %')
+            total=$(awk -v a="$total" -v b="$cer" 'BEGIN {print a + b}')
+            read -r f s e < <("$gen" spaces "$work/sent.txt" "$work/out.txt")
+            found=$((found + f)) spaces=$((spaces + s)) extra=$((extra + e))
+        done
+        printf "%-60s %6.2f%%" "$label" "$(awk -v t="$total" 'BEGIN {print t / 2}')"
+        [ -n "${AIR_SPACES:-}" ] && printf "   word spaces %d of %d, %d extra" "$found" "$spaces" "$extra"
+        echo
+    }
+    air "20 WPM, clean" --wpm 20
+    air "20 WPM, 0 dB" --wpm 20 --snr 0
+    air "20 WPM, -6 dB" --wpm 20 --snr -6
+    air "20 WPM, -10 dB" --wpm 20 --snr -10
+    air "drift 30 Hz a minute, 20 WPM, 0 dB" --wpm 20 --snr 0 --drift 30
+    air "drift 30 Hz/min, chirp 25 Hz, hard keying, 15->25 WPM, 0 dB" --wpm 15 --wpm-end 25 \
+        --snr 0 --drift 30 --chirp 25 --ramp 0
+    for f in 0.1 0.25 0.5; do
+        for s in 10 0; do
+            air "fading ±10 dB at $f Hz, 25 WPM, $s dB" --wpm 25 --snr "$s" --fade 10 \
+                --fade-period "$(awk -v f="$f" 'BEGIN {print 1 / f}')"
+        done
+    done
+    for f in 0.1 0.5; do
+        air "Rayleigh fading, $f Hz spread, 25 WPM, 10 dB" --wpm 25 --snr 10 --rayleigh "$f"
+    done
+    air "a neighbour 150 Hz away at -6 dB, 22 WPM, 0 dB" --wpm 20 --snr 0 --neighbours 150:-6:22
+    air "a neighbour 300 Hz away at -3 dB, 15 WPM, 0 dB" --wpm 20 --snr 0 --neighbours -300:-3:15
+    air "two neighbours (-200 Hz -3 dB 25 WPM, +250 Hz -6 dB 15 WPM), 0 dB" --wpm 20 --snr 0 \
+        --neighbours -200:-3:25,250:-6:15
+    air "static crashes, one a second, 20 WPM, 0 dB" --wpm 20 --snr 0 --crashes 1
+    for w in 5 5.5 6; do
+        AIR_SPACES=1 air "character gaps 3.0, word gaps $w units, 20 WPM, 0 dB" --wpm 20 --snr 0 \
+            --char-gap 3 --word-gap "$w"
+    done
+    AIR_SPACES=1 air "character gaps 3.5, word gaps 5 units, 20 WPM, 0 dB" --wpm 20 --snr 0 \
+        --char-gap 3.5 --word-gap 5
+    AIR_SPACES=1 air "character gaps 3.8, word gaps 9 units, 20 WPM, 0 dB" --wpm 20 --snr 0 \
+        --char-gap 3.8 --word-gap 9
+    echo "Short clips, clean, no silence after the last mark (sent: decoded)"
+    for text in "SOS" "TEST" "HB9YXL DE K4ZGX"; do
+        printf '%s' "$text" >"$work/sent.txt"
+        "$gen" synth --dictionary "$dict" --text "$work/sent.txt" --rate 8000 --wpm 20 \
+            --lead 2 --tail 0 --pitch 700 "$work/clip.wav"
+        "$cli" decode --dictionary "$dict" "$work/clip.wav" >"$work/out.txt" 2>/dev/null || true
+        printf "    %-18s %-8s %s\n" "$text" "($("$gen" seconds "$work/clip.wav" | awk '{printf "%.1f s", $1}'))" \
+            "\"$(cat "$work/out.txt")\""
+    done
 fi
 
 if [ "$part" = all ] || [ "$part" = live ]; then
