@@ -70,11 +70,16 @@ bool ListenFrontEnd::work(const float *samples, qsizetype count)
 
 bool ListenFrontEnd::tryPitch(bool last)
 {
+    // The sound ends: what is left of it is a frame of its own, so a clip shorter than a few
+    // frames is looked at whole.
+    if (last && m_givenPitch <= 0)
+        m_pitchFinder.finish();
     const std::optional<double> pitch =
         m_givenPitch > 0 ? std::optional<double>(m_givenPitch) : m_pitchFinder.pitch();
     if (pitch) {
         m_pitchFound = true;
         m_downconverter.setFrequency(refinePitch(*pitch));
+        m_pitchTrack = {{m_history.end(), m_downconverter.frequency()}};
         const std::vector<float> held = std::exchange(m_pitchBuffer, {});
         baseband(held.data(), qsizetype(held.size()));
         return true;
@@ -122,6 +127,18 @@ void ListenFrontEnd::setPitch(double hz)
 void ListenFrontEnd::retune(double hz)
 {
     m_downconverter.setFrequency(m_downconverter.frequency() + hz);
+    if (!m_pitchTrack.empty() && m_pitchTrack.back().first == m_history.end())
+        m_pitchTrack.back().second = m_downconverter.frequency();
+    else
+        m_pitchTrack.emplace_back(m_history.end(), m_downconverter.frequency());
+}
+
+double ListenFrontEnd::pitchAt(double position) const
+{
+    for (auto it = m_pitchTrack.rbegin(); it != m_pitchTrack.rend(); ++it)
+        if (double(it->first) <= position)
+            return it->second;
+    return m_pitchTrack.empty() ? pitch() : m_pitchTrack.front().second;
 }
 
 void ListenFrontEnd::baseband(const float *samples, qsizetype count)
@@ -145,4 +162,6 @@ void ListenFrontEnd::forget(double before)
 {
     m_history.forget(qint64(before));
     m_levels.forget(qint64(before));
+    while (m_pitchTrack.size() > 1 && double(m_pitchTrack[1].first) <= before)
+        m_pitchTrack.pop_front();
 }

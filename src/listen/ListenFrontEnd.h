@@ -6,6 +6,7 @@
 #include "listen/LevelTracker.h"
 #include "listen/PitchFinder.h"
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,8 @@ public:
     double pitch() const { return m_downconverter.frequency(); }
     // Moves the baseband's centre by `hz` (the tone drifts); the phase runs on.
     void retune(double hz);
+    // The frequency the baseband was centred on at baseband position `position` (of those held).
+    double pitchAt(double position) const;
     // Listens near `hz` instead of looking for the strongest tone (a signal the user picked):
     // the first GivenPitchSeconds place it precisely, as a pitch found is. Before any sound.
     void setPitch(double hz);
@@ -76,6 +79,8 @@ private:
     bool m_pitchFound = false;
     double m_givenPitch = 0;
     Downconverter m_downconverter;
+    // Where the downconverter's frequency changed: (baseband position, frequency), oldest first.
+    std::deque<std::pair<qint64, double>> m_pitchTrack;
     double m_basebandRate;
     int m_shortestUnit, m_longestUnit;
     std::vector<std::complex<float>> m_samples;

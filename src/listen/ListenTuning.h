@@ -60,6 +60,15 @@ struct ListenTuning
     // between characters and words spread more.
     static constexpr double Spread = 0.12;
     static constexpr double GapSpread = 0.3;
+    // A sender whose word gaps are less than CloseGapsRatio times his character gaps is
+    // modelled by his own spread of those gaps, this many times what his recent gaps show (a
+    // few dozen gaps measure it roughly), and never less than a mark's: the spread of any hand
+    // would put the boundary between the two among his word gaps. (Where the decoding errs,
+    // in deep noise, a gap read longer or shorter than sent is better taken in by the wide
+    // spread: it stays where the classes lie far apart.)
+    static constexpr double CloseGapsRatio = 2.1;
+    static constexpr double GapSpreadMargin = 1.5;
+    static constexpr double LeastGapSpread = Spread;
     // The lengths looked at, in units or as shares of the nominal length: wide enough that a
     // hand's spread of several Spreads still fits, narrow enough that a dot is never read where
     // only a dash or a gap can be.
@@ -99,8 +108,9 @@ struct ListenTuning
     static constexpr double PlanFineSpan = 1.15; // the coarse step's neighbours, and a margin
     static constexpr double PlanFineStep = 1.05;
     static_assert(PlanFineSpan * PlanFineSpan > PlanCoarseStep);
-    // Marks a plan needs.
+    // Marks a plan needs; a clip shorter than the timing window needs fewer (TEST has six).
     static constexpr size_t PlanMarks = 8;
+    static constexpr size_t ClipPlanMarks = 5;
     // The timing follows the last decoded marks, leaving out those of the last units, which may
     // still change; the gaps between characters and words come from a longer stretch (a word
     // gap comes once in several characters), and from at least this many long gaps.
@@ -124,21 +134,28 @@ struct ListenTuning
     static constexpr int LevelUnits = 8;
     static constexpr int LevelMarks = 8;
     static constexpr double LeastCoherence = 0.02;
+    // Whether the tone turns within a mark is seen in marks longer than a unit, from at least
+    // TurningMarks of them; that belief too is never certain.
+    static constexpr int TurningMarks = 4;
+    static constexpr double LeastTurning = 0.02;
     static constexpr double MostLevelRatio = 2;
     // Silence after which the timing is planned afresh, in units, and at least two word gaps.
     static constexpr double PauseUnits = 12;
     static constexpr double PauseWordGaps = 2;
-    // How often the pitch is placed again, from as many of the last marks as the decoder keeps,
-    // and from at least MinPitchMarks, each at least half a unit long; the search reaches
-    // PitchRangeHz either side, an offset within the dead band is left alone, and the
-    // oscillator moves PitchGain of the way (the offset measured is noisy).
-    static constexpr double TuningSeconds = 5;
+    // How often the pitch is placed again, from the marks of the last PitchMarksSeconds (at
+    // most as many as the decoder keeps, at least MinPitchMarks, each at least PitchShortestMark
+    // units long); the search reaches PitchRangeHz either side. The oscillator follows a straight
+    // line through the last PitchPoints placings (a transmitter drifts steadily as it warms),
+    // whose slope is believed up to MaxDriftHzPerSecond, twice the 30 Hz a minute of a
+    // drifting transmitter.
+    static constexpr double TuningSeconds = 2;
+    static constexpr double PitchMarksSeconds = 6;
     static constexpr size_t PitchMarks = SequenceDecoder::KeptMarks;
-    static constexpr size_t MinPitchMarks = 16;
+    static constexpr size_t MinPitchMarks = 8;
     static constexpr double PitchShortestMark = 0.5;
-    static constexpr double PitchRangeHz = 2;
-    static constexpr double PitchDeadBandHz = 0.05;
-    static constexpr double PitchGain = 0.5;
+    static constexpr double PitchRangeHz = 4;
+    static constexpr size_t PitchPoints = 8;
+    static constexpr double MaxDriftHzPerSecond = 1;
     // The cleanest tone the decoder believes: 30 dB above the noise in 50 ms (a dot at 24 WPM).
     // Below that floor (or with no noise at all, in a rendered file) every decision would rest
     // on rounding errors.

@@ -17,6 +17,10 @@ constexpr size_t MarksBeforeDeciding = 12;
 // Two clusters count as two classes when their typical lengths differ at least this much.
 constexpr double MarkClassRatio = 1.8;
 constexpr double GapClassRatio = 1.6;
+// ... or differ at least this much and stand this many of their spreads apart (the halves of
+// one class cut in two stand about 2.7 apart), each with at least two gaps.
+constexpr double CloseGapClassRatio = 1.25;
+constexpr double GapClassSeparation = 4;
 // How much the lengths of a class spread, for the boundaries between classes.
 constexpr double Spread = 0.15;
 
@@ -33,6 +37,7 @@ struct Split
 {
     std::vector<double> low, high; // the durations of the two classes
     double ratio = 1;              // of their geometric means
+    double spread = 0;             // the standard deviation of the logarithms within them
 };
 
 // Splits durations in two where the logarithms of the classes are most distinct (the split
@@ -50,6 +55,10 @@ Split splitInTwo(std::vector<double> values)
     best.ratio = std::exp(split.highMean - split.lowMean);
     best.low.assign(values.begin(), values.begin() + qsizetype(split.at));
     best.high.assign(values.begin() + qsizetype(split.at), values.end());
+    double within = 0;
+    for (size_t i = 0; i < logs.size(); ++i)
+        within += std::pow(logs[i] - (i < split.at ? split.lowMean : split.highMean), 2);
+    best.spread = std::sqrt(within / double(logs.size()));
     return best;
 }
 
@@ -123,10 +132,15 @@ std::optional<TimingEstimate> EstimateTiming(const std::deque<double> &marks,
             g = std::min(g, cap);
     }
     const Split gapSplit = splitInTwo(longGaps);
-    if (gapSplit.ratio >= GapClassRatio) {
+    const bool apart = gapSplit.ratio >= CloseGapClassRatio && gapSplit.low.size() >= 2 &&
+                       gapSplit.high.size() >= 2 &&
+                       std::log(gapSplit.ratio) >= GapClassSeparation * gapSplit.spread;
+    if (gapSplit.ratio >= GapClassRatio || apart) {
         e.charGap = median(gapSplit.low);
         e.wordGap = median(gapSplit.high);
         e.gapClasses = 2;
+        if (gapSplit.low.size() >= 2 && gapSplit.high.size() >= 2)
+            e.gapSpread = gapSplit.spread;
     } else if (!longGaps.empty() && median(longGaps) < 5 * e.unit) {
         e.charGap = median(longGaps);
         e.wordGap = std::max(7 * e.unit - bias, e.charGap * 7 / 3);

@@ -18,6 +18,8 @@ struct TimingEstimate
     double wordGap = 0;
     int gapClasses = 0; // how many of character and word gaps were in view (the others
                         // are assumed: 3 and 7 units, or 3/7 and 7/3 of the one seen)
+    double gapSpread = 0; // how much those gaps spread within their classes (the standard
+                          // deviation of their logarithms; 0 with fewer than two of a class)
 
     // Boundaries between the classes: where both are equally likely (LogLengthBoundary).
     double markBoundary() const;
@@ -28,7 +30,9 @@ struct TimingEstimate
 // Estimates the timing from the last marks and gaps: the marks split in two clusters
 // (logarithms split where the two classes are most distinct: dots and dashes), the short gaps
 // give the element gap, and the gaps longer than two units split again into character and
-// word gaps, so stretched (Farnsworth) spacing is learnt rather than assumed. With only one
+// word gaps, so stretched (Farnsworth) spacing is learnt rather than assumed: two classes where
+// their typical lengths differ much, or where they stand well apart for how little each
+// spreads (a hand that sends word gaps of 5 units beside character gaps of 3.5). With only one
 // class of marks in view, the previous unit (or, without one, the element gap) tells whether
 // they are dots or dashes. Empty when there are too few marks to tell.
 std::optional<TimingEstimate> EstimateTiming(const std::deque<double> &marks,

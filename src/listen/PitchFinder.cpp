@@ -14,9 +14,13 @@ int frameSize(double rate)
     return size;
 }
 
-// How far the strongest line must stand above the median of the band.
+// How far the strongest line must stand above the median of the band: from MinFrames frames
+// (overlapping by half) on, and from fewer, in a short clip, where a line of noise alone
+// scatters far wider (in a thousand bins of one frame, one reaches 14 times the median in a
+// thousand draws); a tone keyed at 3 kHz SNR of -13 dB still stands 60 times above.
 constexpr double LineAboveMedian = 5.0;
-constexpr int MinFrames = 3;
+constexpr int MinFrames = 6;
+constexpr double FewFramesLineAboveMedian = 30.0;
 
 } // namespace
 
@@ -46,6 +50,14 @@ void PitchFinder::add(const float *samples, qsizetype count)
     m_pending.erase(m_pending.begin(), m_pending.begin() + qsizetype(start));
 }
 
+void PitchFinder::finish()
+{
+    if (m_pending.empty())
+        return;
+    m_pending.resize(size_t(m_fft.size()), 0.0f);
+    add(nullptr, 0);
+}
+
 void PitchFinder::reset()
 {
     m_pending.clear();
@@ -60,7 +72,7 @@ double PitchFinder::secondsSeen() const
 
 std::optional<double> PitchFinder::pitch() const
 {
-    if (m_frames < MinFrames)
+    if (m_frames == 0)
         return std::nullopt;
     const double binHz = m_rate / m_fft.size();
     const int first = std::max(1, int(std::floor(LowestPitch / binHz)) - 1);
@@ -73,7 +85,7 @@ std::optional<double> PitchFinder::pitch() const
     const double top = *peak;
     std::nth_element(band.begin(), band.begin() + qsizetype(band.size() / 2), band.end());
     const double median = band[band.size() / 2];
-    if (!(top > LineAboveMedian * median))
+    if (!(top > (m_frames >= MinFrames ? LineAboveMedian : FewFramesLineAboveMedian) * median))
         return std::nullopt;
     // A parabola through the logarithms of the peak and its neighbours.
     const double a = std::log(m_power[size_t(k - 1)] + 1e-30);

@@ -19,6 +19,8 @@ public:
 
     explicit PitchFinder(double sampleRate);
     void add(const float *samples, qsizetype count);
+    // The sound has ended: the samples short of a frame are one, filled up with silence.
+    void finish();
     // Forgets every spectrum seen.
     void reset();
 
@@ -26,7 +28,8 @@ public:
     double secondsSeen() const;
     // The pitch in Hz, when a line stands clearly above the median of the band (a line of
     // noise alone reaches about twice the median after a few frames; a tone at 3 kHz SNR of
-    // -13 dB, ten times).
+    // -13 dB, ten times). From fewer frames, noise alone scatters more: a line must stand
+    // far higher.
     std::optional<double> pitch() const;
 
 private:

@@ -7,7 +7,8 @@
 
 SequenceBackEnd::SequenceBackEnd(ListenFrontEnd &front, const TMorseCodesArray &dictionary,
                                  QByteArray unknownSymbol, bool live)
-    : m_front(front), m_live(live), m_tree(dictionary, unknownSymbol), m_sequence(m_tree)
+    : m_front(front), m_live(live), m_tree(dictionary, unknownSymbol), m_sequence(m_tree),
+      m_gapSpread(ListenTuning::GapSpread)
 {
     m_sequence.setDecideEarly(live);
 }
@@ -38,7 +39,8 @@ void SequenceBackEnd::decode(bool last)
             const double window = ListenTuning::TimingWindowSeconds * rate;
             if (!last && end < m_replanAt + window)
                 break;
-            planTiming(history.part(qint64(m_replanAt), qint64(m_replanAt + window)));
+            planTiming(history.part(qint64(m_replanAt), qint64(m_replanAt + window)),
+                       ListenTuning::PlanMarks);
             m_timingSince = m_replanAt;
             m_replanAt = -1;
         }
@@ -50,10 +52,12 @@ void SequenceBackEnd::decode(bool last)
         step.prefixBefore = history.prefix(m_gridPosition - step.reach);
         step.prefixAfter = history.prefix(m_gridPosition + step.reach);
         step.coherence = m_coherence;
+        step.turning = m_turning;
         step.amplitude = model.amplitude * m_levelScale;
         step.noise = model.noise;
         step.charGap = m_charGap;
         step.wordGap = m_wordGap;
+        step.gapSpread = m_gapSpread;
         m_sequence.step(step);
         m_gridPosition += m_unit / SequenceDecoder::StepsPerUnit;
         if (++m_steps % SequenceDecoder::StepsPerUnit == 0)

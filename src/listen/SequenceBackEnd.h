@@ -5,6 +5,7 @@
 #include "listen/MorseCodeTree.h"
 #include "listen/SequenceDecoder.h"
 
+#include <deque>
 #include <vector>
 
 // Decides whole characters and words: a Viterbi search over marks, gaps and the dictionary's
@@ -36,13 +37,16 @@ private:
         double amplitude, noise;
     };
 
-    void planTiming(const BasebandHistory &stretch);
+    // Keeps the unit as it was where fewer than `leastMarks` marks decode.
+    void planTiming(const BasebandHistory &stretch, size_t leastMarks);
     void startDecoding();
     // Moves the unit by `gain` of the way to what the decoded marks show.
     void followTiming(const SequenceDecoder &decoder, double before, double gain);
     void followGaps(const SequenceDecoder &decoder, double before, double gain);
     void followLevels(double before);
     void followPitch();
+    // Moves the oscillator along the drift followed, up to the newest baseband.
+    void followDrift();
     void everyUnit();
     Model levelAt(double position) const;
     void output(const std::vector<DecodedCharacter> &characters);
@@ -56,11 +60,18 @@ private:
     bool m_timingFound = false;
     double m_unit = 0;
     double m_charGap = 3, m_wordGap = 7;
+    double m_gapSpread;       // how much they spread, in the logarithm
     double m_levelScale = 1;  // what the level tracker's amplitudes are to be multiplied by
     double m_coherence = 0.5; // the belief that the tone keeps its phase between elements
+    double m_turning = 0.5;   // the belief that the tone turns within a mark
 
     double m_gridPosition = 0;
     double m_lastTuning = 0;  // where the pitch was last placed
+    // The pitch as the marks placed it: (seconds of baseband, Hz), oldest first; how fast the
+    // oscillator follows its drift (Hz a second), and up to where of the baseband it has.
+    std::deque<std::pair<double, double>> m_pitchPoints;
+    double m_drift = 0;
+    qint64 m_driftUntil = 0;
     double m_pauseAfter = -1; // the end of the last mark before the last pause seen
     double m_replanAt = -1;   // where a pause asks for the timing to be planned afresh
     double m_timingSince = 0; // where the timing was last planned

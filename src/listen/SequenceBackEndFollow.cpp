@@ -13,11 +13,13 @@ namespace {
 
 using T = ListenTuning;
 
-// Runs a decoder over a stretch of baseband with a fixed unit and levels.
+// Runs a decoder over a stretch of baseband with a fixed unit and levels, and the belief that
+// the tone turns within a mark.
 void decodeStretch(SequenceDecoder &decoder, const BasebandHistory &history, double rate,
-                   double unit, const LevelTracker &levels)
+                   double unit, const LevelTracker &levels, double turning)
 {
     SequenceStep step;
+    step.turning = turning;
     step.amplitude = levels.amplitude();
     step.noise = std::max(levels.noise(), T::LeastNoise(levels.amplitude(), rate));
     for (double t = double(history.begin()); t <= double(history.end());
@@ -30,7 +32,7 @@ void decodeStretch(SequenceDecoder &decoder, const BasebandHistory &history, dou
 
 } // namespace
 
-void SequenceBackEnd::planTiming(const BasebandHistory &stretch)
+void SequenceBackEnd::planTiming(const BasebandHistory &stretch, size_t leastMarks)
 {
     // The unit under which the stretch decodes most likely, then the timing that the marks
     // decoded with it show. The levels are seen through the shortest windows: longer ones
@@ -42,7 +44,7 @@ void SequenceBackEnd::planTiming(const BasebandHistory &stretch)
     double bestUnit = 0, bestScore = -std::numeric_limits<double>::infinity();
     auto consider = [&](double unit) {
         SequenceDecoder trial(m_tree, SequenceDecoder::Carriers::Ignore);
-        decodeStretch(trial, stretch, rate, unit, levels);
+        decodeStretch(trial, stretch, rate, unit, levels, m_turning);
         if (trial.bestScore() > bestScore) {
             bestScore = trial.bestScore();
             bestUnit = unit;
@@ -66,8 +68,8 @@ void SequenceBackEnd::planTiming(const BasebandHistory &stretch)
     m_unit = bestUnit;
     for (int pass = 0; pass < 2; ++pass) {
         SequenceDecoder trial(m_tree, SequenceDecoder::Carriers::Ignore);
-        decodeStretch(trial, stretch, rate, m_unit, levels);
-        if (trial.recentMarks(double(stretch.end()), T::PlanMarks).size() < T::PlanMarks) {
+        decodeStretch(trial, stretch, rate, m_unit, levels, m_turning);
+        if (trial.recentMarks(double(stretch.end()), leastMarks).size() < leastMarks) {
             m_unit = before;
             return;
         }
@@ -77,7 +79,11 @@ void SequenceBackEnd::planTiming(const BasebandHistory &stretch)
 
 void SequenceBackEnd::startDecoding()
 {
-    planTiming(m_front.history());
+    // A clip shorter than the window is all there is: a short word is enough to plan on.
+    const BasebandHistory &history = m_front.history();
+    const bool clip = double(history.end() - history.begin()) <
+                      T::TimingWindowSeconds * m_front.basebandRate();
+    planTiming(history, clip ? T::ClipPlanMarks : T::PlanMarks);
     m_front.restartLevels();
     m_gridPosition = double(m_front.history().begin());
     m_timingFound = true;
@@ -146,6 +152,13 @@ void SequenceBackEnd::followGaps(const SequenceDecoder &decoder, double before, 
     if (e->gapClasses == 2) {
         m_charGap += gain * (charGap - m_charGap);
         m_wordGap += gain * (wordGap - m_wordGap);
+        // Where word gaps are less than twice the character gaps, the spread of any hand
+        // would put the boundary among this sender's word gaps: his own spread is taken there.
+        const double spread =
+            e->gapSpread > 0 && wordGap < T::CloseGapsRatio * charGap
+                ? std::clamp(T::GapSpreadMargin * e->gapSpread, T::LeastGapSpread, T::GapSpread)
+                : T::GapSpread;
+        m_gapSpread += gain * (spread - m_gapSpread);
     } else {
         // The kind seen, as the estimate read it alone.
         const double seen = e->charGap < T::CharOrWordGapUnits * e->unit ? charGap : wordGap;
@@ -164,11 +177,13 @@ void SequenceBackEnd::followLevels(double before)
     // noise's, over the tracker's level then). They also show whether the tone keeps its
     // phase from one element to the next (as a keyed oscillator does) or starts anew: each
     // mark's likelihood under both, weighed by the current belief, gives the belief's next
-    // value (one step of expectation maximisation).
+    // value (one step of expectation maximisation). So do the marks longer than a unit for
+    // whether the tone turns within a mark (drifting or chirping off the frequency) or sums up
+    // over the whole of it.
     const BasebandHistory &history = m_front.history();
     std::vector<double> ratios;
-    double belief = 0;
-    int counted = 0;
+    double belief = 0, turning = 0;
+    int counted = 0, longMarks = 0;
     const double reach = SequenceDecoder::ReferenceUnits * m_unit;
     for (const DecodedMark &m : m_sequence.recentMarks(before, T::TimingMarks)) {
         const double n = m.end - m.start;
@@ -185,7 +200,25 @@ void SequenceBackEnd::followLevels(double before)
         belief += 1 / (1 + (1 - m_coherence) / m_coherence *
                                std::exp(std::clamp(lost - kept, -50.0, 50.0)));
         ++counted;
+        const int count = SequenceDecoder::PieceCount(n, m_unit);
+        if (count > 1) {
+            std::vector<std::complex<double>> sums;
+            for (int i = 0; i < count; ++i)
+                sums.push_back(
+                    history.sum(m.start + n * i / count, m.start + n * (i + 1) / count));
+            const double pieces =
+                SequenceDecoder::PiecesScore(sums.data(), count, a, level.noise);
+            const double whole =
+                SequenceDecoder::MarkScore(s, n, r, n + 2 * reach, a, level.noise, 0, pieces, 0);
+            const double turned =
+                SequenceDecoder::MarkScore(s, n, r, n + 2 * reach, a, level.noise, 0, pieces, 1);
+            turning += 1 / (1 + (1 - m_turning) / m_turning *
+                                    std::exp(std::clamp(whole - turned, -50.0, 50.0)));
+            ++longMarks;
+        }
     }
+    if (longMarks >= T::TurningMarks)
+        m_turning = std::clamp(turning / longMarks, T::LeastTurning, 1 - T::LeastTurning);
     if (counted < T::LevelMarks)
         return;
     m_coherence = std::clamp(belief / counted, T::LeastCoherence, 1 - T::LeastCoherence);
@@ -204,6 +237,8 @@ void SequenceBackEnd::everyUnit()
         followLevels(settled);
     if (m_gridPosition - m_lastTuning >= T::TuningSeconds * m_front.basebandRate())
         followPitch();
+    else
+        followDrift();
     // A pause: a silence of some word gaps.
     const double lastMark = m_sequence.lastMarkEnd();
     if (lastMark > m_pauseAfter &&
@@ -217,20 +252,70 @@ void SequenceBackEnd::everyUnit()
 
 void SequenceBackEnd::followPitch()
 {
-    // The tone may drift: the decoded marks of the last seconds place it again, and the
-    // oscillator moves half way there.
-    std::vector<KeyingRun> runs;
-    for (const DecodedMark &m :
-         m_sequence.recentMarks(m_gridPosition - T::SettledUnits * m_unit, T::PitchMarks))
-        if (m.start >= m_lastTuning)
-            runs.push_back({true, m.start, m.end});
+    // The tone may drift. The decoded marks of the last seconds place it where it was on
+    // average (the oscillator then, and the offset they show); a straight line through the last
+    // placings gives where it is now and how fast it moves, and the oscillator follows that line
+    // until the next placing. Each placing stands by itself, so a wrong one is not built upon.
+    const double rate = m_front.basebandRate();
+    const double settled = m_gridPosition - T::SettledUnits * m_unit;
     m_lastTuning = m_gridPosition;
+    std::vector<KeyingRun> runs;
+    double weight = 0, at = 0, hz = 0;
+    for (const DecodedMark &m : m_sequence.recentMarks(settled, T::PitchMarks)) {
+        const double n = m.end - m.start;
+        if (m.start < settled - T::PitchMarksSeconds * rate || n < T::PitchShortestMark * m_unit ||
+            m.start < double(m_front.history().begin()))
+            continue;
+        runs.push_back({true, m.start, m.end});
+        weight += n;
+        at += n * (m.start + m.end) / 2;
+        hz += n * m_front.pitchAt((m.start + m.end) / 2);
+    }
     if (runs.size() < T::MinPitchMarks)
         return;
-    const double offset = FindFrequencyOffset(m_front.history(), runs, m_front.basebandRate(),
+    const double offset = FindFrequencyOffset(m_front.history(), runs, rate,
                                               T::PitchShortestMark * m_unit, T::PitchRangeHz);
-    if (std::abs(offset) > T::PitchDeadBandHz)
-        m_front.retune(T::PitchGain * offset);
+    m_pitchPoints.emplace_back(at / weight / rate, hz / weight + offset);
+    if (m_pitchPoints.size() > T::PitchPoints)
+        m_pitchPoints.pop_front();
+
+    double meanT = 0, meanHz = 0;
+    for (const auto &[t, p] : m_pitchPoints)
+        meanT += t, meanHz += p;
+    meanT /= double(m_pitchPoints.size());
+    meanHz /= double(m_pitchPoints.size());
+    double spread = 0, together = 0;
+    for (const auto &[t, p] : m_pitchPoints) {
+        spread += (t - meanT) * (t - meanT);
+        together += (t - meanT) * (p - meanHz);
+    }
+    // The slope of the line, believed as far as it stands out of its own uncertainty: where
+    // the placings scatter about a level, a slope drawn from their noise would carry the
+    // oscillator off that level by the seconds it reaches ahead. So the slope shrinks by
+    // b^2 / (b^2 + (2 sigma_b)^2), next to nothing within two standard errors sigma_b of none.
+    // Three placings are too few to tell a drift from the noise.
+    m_drift = 0;
+    if (m_pitchPoints.size() >= 4 && spread > 0) {
+        const double slope = together / spread;
+        double scatter = 0;
+        for (const auto &[t, p] : m_pitchPoints)
+            scatter += std::pow(p - meanHz - slope * (t - meanT), 2);
+        const double uncertainty = scatter / double(m_pitchPoints.size() - 2) / spread;
+        m_drift = std::clamp(slope * slope * slope / (slope * slope + 4 * uncertainty),
+                             -T::MaxDriftHzPerSecond, T::MaxDriftHzPerSecond);
+    }
+    m_driftUntil = m_front.history().end();
+    const double now = double(m_driftUntil) / rate;
+    m_front.retune(meanHz + m_drift * (now - meanT) - m_front.pitch());
+}
+
+void SequenceBackEnd::followDrift()
+{
+    const qint64 end = m_front.history().end();
+    if (m_drift == 0 || end == m_driftUntil)
+        return;
+    m_front.retune(m_drift * double(end - m_driftUntil) / m_front.basebandRate());
+    m_driftUntil = end;
 }
 
 SequenceBackEnd::Model SequenceBackEnd::levelAt(double position) const

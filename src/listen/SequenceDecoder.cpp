@@ -5,6 +5,7 @@
 #include "morse/TimingModel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -18,6 +19,8 @@ const double LogCharGapShare = std::log(CharGapShare);
 const double LogWordGapShare = std::log(WordGapShare);
 // The longest mark looked for, in steps.
 constexpr int LongestMark = int(T::LongestMarkUnits * R);
+// The most pieces of about a unit a mark is scored in.
+constexpr int MaxPieces = (LongestMark + R / 2) / R;
 // The ring of past steps: long enough for the longest character gap the model allows.
 constexpr int Ring = 64 * R;
 static_assert(Ring > T::MaxGapUnits * R);
@@ -83,13 +86,35 @@ SequenceDecoder::SequenceDecoder(const MorseCodeTree &tree, Carriers carriers)
     fillLengths(m_elementGap, R, T::Spread, T::ElementGapWindow.low, T::ElementGapWindow.high);
 }
 
+double SequenceDecoder::PiecesScore(const std::complex<double> *sums, int count, double a,
+                                    double noise)
+{
+    const double c = std::max(noise, 1e-30);
+    double score = 0;
+    for (int i = 0; i < count; ++i)
+        score += LogBesselI0(2 * a * std::abs(sums[i]) / c);
+    return score;
+}
+
+int SequenceDecoder::PieceCount(double length, double unit)
+{
+    return std::clamp(int(std::lround(length / std::max(unit, 1e-9))), 1, MaxPieces);
+}
+
 double SequenceDecoder::MarkScore(std::complex<double> s, double n, std::complex<double> r,
-                                  double nr, double a, double noise, double coherence)
+                                  double nr, double a, double noise, double coherence,
+                                  double pieces, double turning)
 {
     const double c = std::max(noise, 1e-30);
     const std::complex<double> z = 2 * a * s / c;
     const double penalty = a * a * n / c;
-    const double incoherent = LogBesselI0(std::sqrt(std::norm(z)));
+    const double whole = LogBesselI0(std::abs(z));
+    // log((1 - turning) e^whole + turning e^pieces)
+    const double incoherent =
+        turning <= 0 ? whole
+        : whole >= pieces
+            ? whole + std::log1p(turning * std::expm1(std::max(pieces - whole, -50.0)))
+            : pieces + std::log1p((1 - turning) * std::expm1(std::max(whole - pieces, -50.0)));
     const double rr = std::norm(r);
     // The phase can add a few nats at most: a mark far below noise alone stays out of reach.
     if (coherence <= 0.001 || rr <= 0 || nr <= n || incoherent - penalty < -12)
@@ -117,20 +142,23 @@ void SequenceDecoder::updateGapModel(const SequenceStep &s)
     const double charGap = std::clamp(s.charGap, T::LeastCharGap, double(T::MaxGapUnits) / 3);
     const double wordGap = std::clamp(s.wordGap, charGap * T::LeastWordToCharGap,
                                       double(T::MaxGapUnits) / T::CharGapWindowHigh);
+    const double spread = s.gapSpread > 0 ? s.gapSpread : T::GapSpread;
     if (std::abs(charGap - m_modelCharGap) < T::GapModelTolerance * charGap &&
-        std::abs(wordGap - m_modelWordGap) < T::GapModelTolerance * wordGap)
+        std::abs(wordGap - m_modelWordGap) < T::GapModelTolerance * wordGap &&
+        std::abs(spread - m_modelGapSpread) < T::GapModelTolerance * spread)
         return;
     m_modelCharGap = charGap;
     m_modelWordGap = wordGap;
+    m_modelGapSpread = spread;
     // A gap becomes a word gap where that is the likelier of the two (the character gap
     // weighed by its greater share); what silence follows is free, so pauses of any length are
     // word gaps too.
     const double boundary =
-        LogLengthBoundary(charGap * R, CharGapShare, wordGap * R, WordGapShare, T::GapSpread);
-    fillLengths(m_charGap, charGap * R, T::GapSpread, T::CharGapWindowLowUnits / charGap,
+        LogLengthBoundary(charGap * R, CharGapShare, wordGap * R, WordGapShare, spread);
+    fillLengths(m_charGap, charGap * R, spread, T::CharGapWindowLowUnits / charGap,
                 T::CharGapWindowHigh * boundary / (charGap * R));
     m_wordGapSteps = std::max(int(charGap * R), int(std::ceil(boundary)));
-    m_wordGapScore = logLikelihood(m_wordGapSteps, wordGap * R, T::GapSpread);
+    m_wordGapScore = logLikelihood(m_wordGapSteps, wordGap * R, spread);
     m_longest = std::min(
         Ring - 1,
         std::max({LongestMark, int(std::floor(T::CharGapWindowHigh * boundary)), m_wordGapSteps}));
@@ -176,8 +204,17 @@ void SequenceDecoder::step(const SequenceStep &s)
                 const size_t from = size_t((k - d) % Ring);
                 const double n = s.position - m_position[from];
                 const std::complex<double> sum = s.prefix - m_prefix[from];
+                // The pieces, as even as the steps allow.
+                const int count = PieceCount(d, R);
+                std::array<std::complex<double>, MaxPieces> sums;
+                for (int i = 0; count > 1 && i < count; ++i)
+                    sums[size_t(i)] = m_prefix[size_t((k - d + d * (i + 1) / count) % Ring)] -
+                                      m_prefix[size_t((k - d + d * i / count) % Ring)];
                 score = MarkScore(sum, n, s.prefixAfter - m_before[from] - sum, n + 2 * s.reach,
-                                  s.amplitude, s.noise, s.coherence);
+                                  s.amplitude, s.noise, s.coherence,
+                                  count > 1 ? PiecesScore(sums.data(), count, s.amplitude, s.noise)
+                                            : 0,
+                                  count > 1 ? s.turning : 0);
             }
             return score;
         };

@@ -21,10 +21,13 @@ struct SequenceStep
     double reach = 0;     // ReferenceUnits in baseband samples
     double coherence = 0; // the probability that the tone keeps its phase from one
                           // element to the next
+    double turning = 0;   // the probability that the tone turns within a mark (a drift or a
+                          // chirp off the frequency), so only its pieces add up
     double amplitude = 0; // of the tone, per baseband sample
     double noise = 0;     // variance of the sum of n baseband samples of noise, over n
-    double charGap = 3;   // the sender's character and word gaps, in units
-    double wordGap = 7;
+    double charGap = 3;   // the sender's character and word gaps, in units, and how much
+    double wordGap = 7;   // they spread (in the logarithm; 0: as much as a hand's may)
+    double gapSpread = 0;
 };
 
 // One decoded character: a node of the code tree, and whether a word gap followed it.
@@ -68,8 +71,19 @@ public:
     // noise alone (noise: the variance of a sum of n samples over n), given the sum r of the n_r
     // samples around it, which shows the tone's phase when the tone keeps its phase (with
     // probability `coherence`): the mixture of the coherent and the non-coherent detector.
+    // With probability `turning` the tone turns within the mark, and the non-coherent detector
+    // takes `pieces` (PiecesScore of the mark's pieces) in place of the whole sum's.
     static double MarkScore(std::complex<double> s, double n, std::complex<double> r, double nr,
-                            double a, double noise, double coherence);
+                            double a, double noise, double coherence, double pieces = 0,
+                            double turning = 0);
+    // The non-coherent detector's log-likelihood, before the tone's energy is paid for, of a
+    // mark cut into pieces whose phases may differ: a tone a little off the frequency (drifting,
+    // chirping) turns within a long mark, and its sum as a whole loses what its pieces keep (a
+    // dash would score below two dots). `sums`: each piece's sum.
+    static double PiecesScore(const std::complex<double> *sums, int count, double a,
+                              double noise);
+    // The pieces a mark of `length` is cut into: about a unit each.
+    static int PieceCount(double length, double unit);
 
     // Whether stretches of steady tone may be read as a carrier. A search that compares units
     // must not: on a grid finer than the sender's, his dashes would pass for pieces of carrier.
@@ -165,7 +179,7 @@ private:
     std::vector<double> m_dot, m_dash, m_elementGap, m_charGap;
     double m_wordGapScore = 0;
     int m_wordGapSteps = 0;
-    double m_modelCharGap = 0, m_modelWordGap = 0;
+    double m_modelCharGap = 0, m_modelWordGap = 0, m_modelGapSpread = 0;
     int m_longest = 0;
 
     qint64 m_step = -1;

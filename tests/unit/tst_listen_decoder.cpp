@@ -64,15 +64,18 @@ struct Sound
     double fadeDb = 0;      // the tone's level swings this much ...
     double fadeSeconds = 5; // ... over this period
     double snrDb = 99;      // tone power while keyed over noise power within 3 kHz
+    double driftHzPerSecond = 0;
+    double silenceBefore = 0.5, silenceAfter = 0.5; // seconds
+    double level = 1;       // of the tone, as a share of the usual amplitude
 };
 
 // A keyed oscillator: the tone keeps its phase, its edges are 3 ms raised cosines; white
-// noise at the given ratio, from a fixed seed. Half a second of silence on either side.
+// noise at the given ratio, from a fixed seed.
 std::vector<float> synthesized(const QList<PlaybackSegment> &schedule, const Sound &s)
 {
     QRandomGenerator random(11);
-    const double amplitude = 0.4;
-    std::vector<float> out(size_t(s.rate / 2), 0.0f);
+    const double amplitude = 0.4 * s.level;
+    std::vector<float> out(size_t(s.silenceBefore * s.rate), 0.0f);
     double phase = 0;
     for (const PlaybackSegment &segment : schedule) {
         const double seconds =
@@ -85,11 +88,12 @@ std::vector<float> synthesized(const QList<PlaybackSegment> &schedule, const Sou
                 x = amplitude * std::sin(phase) *
                     (edge < 1 ? 0.5 - 0.5 * std::cos(std::numbers::pi * edge) : 1);
             }
-            phase += 2 * std::numbers::pi * s.pitch / s.rate;
+            const double pitch = s.pitch + s.driftHzPerSecond * double(out.size()) / s.rate;
+            phase += 2 * std::numbers::pi * pitch / s.rate;
             out.push_back(float(x));
         }
     }
-    out.resize(out.size() + size_t(s.rate / 2), 0.0f);
+    out.resize(out.size() + size_t(s.silenceAfter * s.rate), 0.0f);
     // Noise of variance P / SNR * rate / 6000 puts P / SNR within 3 kHz.
     const double sigma =
         std::sqrt(amplitude * amplitude / 2 / std::pow(10, s.snrDb / 10) * s.rate / 6000);
@@ -160,6 +164,8 @@ private slots:
     void steadyCarrierIsNoMorse();
     void statusShowsWhatWasHeard();
     void liveTextComesWithoutWaitingForTheEnd();
+    void decodesWhatTheAirDoesToASignal_data();
+    void decodesWhatTheAirDoesToASignal();
 };
 
 void TestListenDecoder::decodes_data()
@@ -387,6 +393,55 @@ void TestListenDecoder::liveTextComesWithoutWaitingForTheEnd()
     QVERIFY2(before[1].size() < text.size() - 3, before[1].constData());
     QCOMPARE(after[0], text);
     QCOMPARE(after[1], text);
+}
+
+void TestListenDecoder::decodesWhatTheAirDoesToASignal_data()
+{
+    QTest::addColumn<QByteArray>("wav");
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray text = "CQ CQ DE KEYWREN KEYWREN PSE K UR RST 599 599 NAME IS TOM HW CPY BK";
+
+    // A transmitter warming up: its pitch moves 40 Hz a minute (the text takes 45 s). The
+    // decoder followed the pitch half way every 5 s, fell behind after some 15 s and turned
+    // the rest into strings of T and E.
+    Sound drifting{8000, 700, 0, 0, 5, 0};
+    drifting.driftHzPerSecond = 40.0 / 60;
+    QTest::newRow("pitch drifting 40 Hz a minute, 0 dB")
+        << encoded(synthesized(rhythm(text, 20), drifting), 8000, SampleEncoding::Float32) << text;
+
+    // Word gaps of 5 units beside character gaps of 3, every length +-10 %: the model of a
+    // standard hand put the boundary near 5 units and lost about half the word spaces.
+    QTest::newRow("word gaps of 5 units, hand-keyed")
+        << encoded(synthesized(rhythm(text, 20, 3, 5), Sound{8000, 640, 0.1}), 8000,
+                   SampleEncoding::Int16)
+        << text;
+
+    // A clip of 1.4 s that ends with its last mark: the pitch finder waited for three frames of
+    // its spectrum (2 s of sound) and found no tone.
+    Sound clip{8000, 820};
+    clip.silenceBefore = 0.1;
+    clip.silenceAfter = 0;
+    QTest::newRow("a clip of 1.4 s, no silence after it")
+        << encoded(synthesized(rhythm("TEST", 20), clip), 8000, SampleEncoding::Int16)
+        << QByteArray("TEST");
+
+    // A neighbour 150 Hz above at -6 dB, keying other text at another speed.
+    std::vector<float> both = synthesized(rhythm(text, 20), Sound{8000, 700, 0, 0, 5, 10});
+    Sound neighbour{8000, 850};
+    neighbour.level = 0.5;
+    const std::vector<float> other =
+        synthesized(rhythm("QRL QRL DE DL1ABC TEST TEST TEST DE DL1ABC K", 26), neighbour);
+    for (size_t i = 0; i < std::min(both.size(), other.size()); ++i)
+        both[i] += other[i];
+    QTest::newRow("a neighbour 150 Hz away at -6 dB")
+        << encoded(both, 8000, SampleEncoding::Float32) << text;
+}
+
+void TestListenDecoder::decodesWhatTheAirDoesToASignal()
+{
+    QFETCH(QByteArray, wav);
+    QFETCH(QByteArray, text);
+    QCOMPARE(decode(wav, dictionary()).text, text);
 }
 
 QTEST_GUILESS_MAIN(TestListenDecoder)
