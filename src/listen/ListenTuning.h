@@ -94,8 +94,9 @@ struct ListenTuning
     static constexpr double GapModelTolerance = 0.02;
     // Live, a character is given once every path the search may still continue agrees on it,
     // leaving out the paths this far (in nats) below the best of their step: odds under one in
-    // a hundred thousand are not waited for.
-    static constexpr double AgreementMargin = 12;
+    // four hundred are not waited for (waiting for rarer ones made the characters of a weak
+    // signal come later without making them any righter).
+    static constexpr double AgreementMargin = 6;
     // A carrier is rare, so Morse that fits is always read as Morse: its prior, in nats.
     static constexpr double CarrierCost = 20;
     // The prior probability of what lies outside the dictionary: a code it lacks.
