@@ -42,6 +42,9 @@ ListeningWindow::ListeningWindow(LiveListening &listening, ParamTable &params, Q
       m_save(named(new QPushButton(this), "save")), m_clear(named(new QPushButton(this), "clear"))
 {
     m_text->setReadOnly(true);
+    // Text only ever comes; an undo history of every character would grow for as long as one
+    // listens.
+    m_text->setUndoRedoEnabled(false);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_level->setRange(MeterLowDb, 0);
     m_level->setTextVisible(false);

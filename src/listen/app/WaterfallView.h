@@ -44,4 +44,5 @@ private:
     float m_floorDb = -100; // the noise floor the colours start from, followed
     double m_pitch = 0;
     qint64 m_rowsDrawn = 0;
+    bool m_redrawDue = false;
 };
