@@ -113,8 +113,8 @@ std::vector<KeyRun> KeyText(const TMorseCodesArray &dictionary, const QByteArray
     return runs;
 }
 
-void AddTone(std::vector<float> &samples, const std::vector<KeyRun> &runs,
-             const ToneOptions &tone, double rate)
+void AddTone(std::vector<float> &samples, const std::vector<KeyRun> &runs, const ToneOptions &tone,
+             double rate)
 {
     const double pitchEnd = tone.pitchEnd > 0 ? tone.pitchEnd : tone.pitch;
     const double ramp = tone.rampMs / 1000;
@@ -131,8 +131,7 @@ void AddTone(std::vector<float> &samples, const std::vector<KeyRun> &runs,
             double hz = pitch + tone.driftHzPerMinute * double(n) / rate / 60;
             if (runs[i].down) {
                 const double inside = double(std::min(n - from, to - 1 - n)) / rate;
-                const double edge =
-                    inside < ramp ? 0.5 - 0.5 * std::cos(Pi * inside / ramp) : 1;
+                const double edge = inside < ramp ? 0.5 - 0.5 * std::cos(Pi * inside / ramp) : 1;
                 samples[size_t(n)] += float(tone.amplitude * edge * std::sin(phase));
                 if (tone.chirpHz != 0)
                     hz += tone.chirpHz * std::exp(-double(n - from) / rate * 1000 / tone.chirpMs);
@@ -149,8 +148,8 @@ void ApplyBand(std::vector<float> &samples, const BandOptions &band,
 {
     if (band.fadeDb != 0)
         for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = float(samples[i] * SineFading(double(i) / rate, band.fadeDb,
-                                                       band.fadePeriod));
+            samples[i] =
+                float(samples[i] * SineFading(double(i) / rate, band.fadeDb, band.fadePeriod));
     SeededRandom random(seed * 31 + 5);
     if (band.rayleighHz > 0) {
         // The sum of many paths of random phase, each shifted by the Doppler spread in a random

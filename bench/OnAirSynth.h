@@ -32,15 +32,15 @@ private:
 struct HandOptions
 {
     double wpm = 20;
-    double wpmEnd = 0;    // > 0: the speed moves evenly from wpm to this over the text
-    double wander = 0;    // > 0: the speed also wanders, a random walk of this step (in the
-                          // logarithm) each character, within 0.7 to 1.4 times
-    double dash = 3;      // a dash, in dots
-    double charGap = 3;   // the gaps between characters and between words
+    double wpmEnd = 0;  // > 0: the speed moves evenly from wpm to this over the text
+    double wander = 0;  // > 0: the speed also wanders, a random walk of this step (in the
+                        // logarithm) each character, within 0.7 to 1.4 times
+    double dash = 3;    // a dash, in dots
+    double charGap = 3; // the gaps between characters and between words
     double wordGap = 7;
-    double spacing = 1;   // both stretched by this (Farnsworth spacing)
-    double weight = 0;    // added to every mark and taken from the gap after it
-    double jitter = 0;    // every length times 1 + a uniform draw within ±jitter
+    double spacing = 1;    // both stretched by this (Farnsworth spacing)
+    double weight = 0;     // added to every mark and taken from the gap after it
+    double jitter = 0;     // every length times 1 + a uniform draw within ±jitter
     double leadUnits = 10; // silence before the first mark and after the last
     double tailUnits = 10;
 };
@@ -79,14 +79,14 @@ struct Neighbour
 // (before any fading) over the white noise's within 3 kHz.
 struct BandOptions
 {
-    double fadeDb = 0;        // sine fading: the level swings ±fadeDb over fadePeriod seconds
+    double fadeDb = 0; // sine fading: the level swings ±fadeDb over fadePeriod seconds
     double fadePeriod = 7;
-    double rayleighHz = 0;    // > 0: Rayleigh fading of this Doppler spread (signal only)
+    double rayleighHz = 0;       // > 0: Rayleigh fading of this Doppler spread (signal only)
     double crashesPerSecond = 0; // static crashes: bursts of noise that die away in 5-40 ms
-    double crashDb = 12;      // their peak over the signal's level
+    double crashDb = 12;         // their peak over the signal's level
     bool noise = false;
     double snrDb = 0;
-    double bandLowHz = 0;     // > 0: the receiver's band-pass
+    double bandLowHz = 0; // > 0: the receiver's band-pass
     double bandHighHz = 0;
 };
 
@@ -104,8 +104,8 @@ std::vector<KeyRun> KeyText(const TMorseCodesArray &dictionary, const QByteArray
                             const HandOptions &hand, quint64 seed);
 
 // Adds the tone of `runs` at `rate` to `samples` (grown as needed).
-void AddTone(std::vector<float> &samples, const std::vector<KeyRun> &runs,
-             const ToneOptions &tone, double rate);
+void AddTone(std::vector<float> &samples, const std::vector<KeyRun> &runs, const ToneOptions &tone,
+             double rate);
 
 // What the band and the receiver do to the samples of a signal of `amplitude`; neighbours are
 // added before, with the text they send drawn from `symbols`.

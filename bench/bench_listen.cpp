@@ -189,11 +189,11 @@ int makeNoisy(const Options &o)
     const double tonePower = keyed > 0 ? energy / double(keyed) : 0;
     const double depth = o.number("fade", 0), period = o.number("fade-period", 7);
     for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] =
-            float((samples[i] - silence) * SineFading(i / double(format.sampleRate), depth, period));
+        samples[i] = float((samples[i] - silence) *
+                           SineFading(i / double(format.sampleRate), depth, period));
     if (o.text("snr") != QLatin1String("clean"))
         AddWhiteNoise(samples, tonePower, o.number("snr", 0), format.sampleRate,
-                 quint64(o.number("seed", 1)));
+                      quint64(o.number("seed", 1)));
     format.channels = 1;
     format.encoding = SampleEncoding::Float32;
     return writeFile(o.files[1], EncodeSoundFile(format, samples))

@@ -16,8 +16,8 @@ struct TimingEstimate
     double elementGap = 0; // the gap inside a character
     double charGap = 0;    // longer under Farnsworth spacing
     double wordGap = 0;
-    int gapClasses = 0; // how many of character and word gaps were in view (the others
-                        // are assumed: 3 and 7 units, or 3/7 and 7/3 of the one seen)
+    int gapClasses = 0;   // how many of character and word gaps were in view (the others
+                          // are assumed: 3 and 7 units, or 3/7 and 7/3 of the one seen)
     double gapSpread = 0; // how much those gaps spread within their classes (the standard
                           // deviation of their logarithms; 0 with fewer than two of a class)
 

@@ -66,7 +66,7 @@ private:
     double m_turning = 0.5;   // the belief that the tone turns within a mark
 
     double m_gridPosition = 0;
-    double m_lastTuning = 0;  // where the pitch was last placed
+    double m_lastTuning = 0; // where the pitch was last placed
     // The pitch as the marks placed it: (seconds of baseband, Hz), oldest first; how fast the
     // oscillator follows its drift (Hz a second), and up to where of the baseband it has.
     std::deque<std::pair<double, double>> m_pitchPoints;

@@ -81,8 +81,8 @@ void SequenceBackEnd::startDecoding()
 {
     // A clip shorter than the window is all there is: a short word is enough to plan on.
     const BasebandHistory &history = m_front.history();
-    const bool clip = double(history.end() - history.begin()) <
-                      T::TimingWindowSeconds * m_front.basebandRate();
+    const bool clip =
+        double(history.end() - history.begin()) < T::TimingWindowSeconds * m_front.basebandRate();
     planTiming(history, clip ? T::ClipPlanMarks : T::PlanMarks);
     m_front.restartLevels();
     m_gridPosition = double(m_front.history().begin());
@@ -204,10 +204,8 @@ void SequenceBackEnd::followLevels(double before)
         if (count > 1) {
             std::vector<std::complex<double>> sums;
             for (int i = 0; i < count; ++i)
-                sums.push_back(
-                    history.sum(m.start + n * i / count, m.start + n * (i + 1) / count));
-            const double pieces =
-                SequenceDecoder::PiecesScore(sums.data(), count, a, level.noise);
+                sums.push_back(history.sum(m.start + n * i / count, m.start + n * (i + 1) / count));
+            const double pieces = SequenceDecoder::PiecesScore(sums.data(), count, a, level.noise);
             const double whole =
                 SequenceDecoder::MarkScore(s, n, r, n + 2 * reach, a, level.noise, 0, pieces, 0);
             const double turned =

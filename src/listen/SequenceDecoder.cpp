@@ -210,11 +210,11 @@ void SequenceDecoder::step(const SequenceStep &s)
                 for (int i = 0; count > 1 && i < count; ++i)
                     sums[size_t(i)] = m_prefix[size_t((k - d + d * (i + 1) / count) % Ring)] -
                                       m_prefix[size_t((k - d + d * i / count) % Ring)];
-                score = MarkScore(sum, n, s.prefixAfter - m_before[from] - sum, n + 2 * s.reach,
-                                  s.amplitude, s.noise, s.coherence,
-                                  count > 1 ? PiecesScore(sums.data(), count, s.amplitude, s.noise)
-                                            : 0,
-                                  count > 1 ? s.turning : 0);
+                score =
+                    MarkScore(sum, n, s.prefixAfter - m_before[from] - sum, n + 2 * s.reach,
+                              s.amplitude, s.noise, s.coherence,
+                              count > 1 ? PiecesScore(sums.data(), count, s.amplitude, s.noise) : 0,
+                              count > 1 ? s.turning : 0);
             }
             return score;
         };

@@ -80,8 +80,7 @@ public:
     // mark cut into pieces whose phases may differ: a tone a little off the frequency (drifting,
     // chirping) turns within a long mark, and its sum as a whole loses what its pieces keep (a
     // dash would score below two dots). `sums`: each piece's sum.
-    static double PiecesScore(const std::complex<double> *sums, int count, double a,
-                              double noise);
+    static double PiecesScore(const std::complex<double> *sums, int count, double a, double noise);
     // The pieces a mark of `length` is cut into: about a unit each.
     static int PieceCount(double length, double unit);
 

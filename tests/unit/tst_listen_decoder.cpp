@@ -66,7 +66,7 @@ struct Sound
     double snrDb = 99;      // tone power while keyed over noise power within 3 kHz
     double driftHzPerSecond = 0;
     double silenceBefore = 0.5, silenceAfter = 0.5; // seconds
-    double level = 1;       // of the tone, as a share of the usual amplitude
+    double level = 1; // of the tone, as a share of the usual amplitude
 };
 
 // A keyed oscillator: the tone keeps its phase, its edges are 3 ms raised cosines; white
