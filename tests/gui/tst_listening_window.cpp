@@ -121,6 +121,7 @@ private slots:
     void sourceAndPitchFromTheSettings();
     void pickedSignalIsListenedTo();
     void savedTextIsTheDecodedText();
+    void longTextIsBrokenIntoLinesAtWordSpaces();
     void withoutLiveSoundItSaysSo();
 
 private:
@@ -249,6 +250,29 @@ void TestListeningWindow::savedTextIsTheDecodedText()
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(saved.readAll()), window->decodedText());
+}
+
+void TestListeningWindow::longTextIsBrokenIntoLinesAtWordSpaces()
+{
+    // An hour's text as one paragraph would be laid out again for every character.
+    const std::unique_ptr<ListeningWindow> window = makeWindow({});
+    QString sent;
+    for (int i = 0; i < 200; ++i)
+        sent += QStringLiteral("CQ DE OH7DSG%1 ").arg(i);
+    // As the decoder gives it: a character or a few at a time.
+    for (qsizetype at = 0; at < sent.size(); at += 3)
+        emit m_listening->textDecoded(sent.mid(at, 3));
+    const QString shown = window->decodedText();
+    QCOMPARE(QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')), sent);
+    const QStringList lines = shown.split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() > 40, qPrintable(QString::number(lines.size())));
+    for (const QString &line : lines)
+        QVERIFY2(line.size() <= 64 + 11, qPrintable(line));
+
+    // Cleared, a line starts afresh.
+    QTest::mouseClick(child<QPushButton>(*window, "clear"), Qt::LeftButton);
+    emit m_listening->textDecoded(QStringLiteral("TEST TEST"));
+    QCOMPARE(window->decodedText(), QStringLiteral("TEST TEST"));
 }
 
 void TestListeningWindow::withoutLiveSoundItSaysSo()

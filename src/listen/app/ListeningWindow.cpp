@@ -22,6 +22,10 @@ namespace {
 
 // The level meter's range: from the noise of a quiet input to full scale.
 constexpr int MeterLowDb = -80;
+// A word space after this many characters of a line starts a new line. The text edit lays out
+// a whole paragraph again for every character added, so one paragraph that grows for as long as
+// one listens would cost more with every character.
+constexpr int LineChars = 64;
 
 template <typename W> W *named(W *widget, const char *name)
 {
@@ -76,7 +80,10 @@ ListeningWindow::ListeningWindow(LiveListening &listening, ParamTable &params, Q
 
     connect(m_startStop, &QPushButton::clicked, this,
             [this] { m_listening.running() ? stopListening() : startListening(); });
-    connect(m_clear, &QPushButton::clicked, m_text, &QPlainTextEdit::clear);
+    connect(m_clear, &QPushButton::clicked, this, [this] {
+        m_text->clear();
+        m_lineLength = 0;
+    });
     connect(m_save, &QPushButton::clicked, this, &ListeningWindow::save);
     connect(m_waterfall, &WaterfallView::pitchPicked, this, [this](double hz) {
         if (m_listening.running())
@@ -86,12 +93,7 @@ ListeningWindow::ListeningWindow(LiveListening &listening, ParamTable &params, Q
         if (m_listening.running())
             m_listening.pickPitch(0);
     });
-    connect(&m_listening, &LiveListening::textDecoded, this, [this](const QString &text) {
-        QTextCursor end(m_text->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(text);
-        m_text->ensureCursorVisible();
-    });
+    connect(&m_listening, &LiveListening::textDecoded, this, &ListeningWindow::addText);
     connect(&m_listening, &LiveListening::waterfallRows, m_waterfall, &WaterfallView::addRows);
     connect(&m_listening, &LiveListening::statusChanged, this, &ListeningWindow::showStatus);
     connect(&m_listening, &LiveListening::notice, this, &ListeningWindow::say);
@@ -142,6 +144,22 @@ void ListeningWindow::stopListening()
     m_listening.stop();
     m_startStop->setText(m_texts.text(ltStart));
     say(m_texts.text(ltStopped));
+}
+
+void ListeningWindow::addText(QString text)
+{
+    for (QChar &c : text) {
+        if (c == QLatin1Char(' ') && m_lineLength >= LineChars) {
+            c = QLatin1Char('\n');
+            m_lineLength = 0;
+        } else {
+            ++m_lineLength;
+        }
+    }
+    QTextCursor end(m_text->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(text);
+    m_text->ensureCursorVisible();
 }
 
 QString ListeningWindow::decodedText() const

@@ -38,6 +38,8 @@ protected:
 private:
     void retranslate();
     void showStatus(const ListenStatus &status, double inputDb);
+    // Adds decoded text at the end, a new line at the first word space after LineChars.
+    void addText(QString text);
     void save();
     void say(const QString &line);
 
@@ -50,4 +52,5 @@ private:
     QLabel *m_speed, *m_snr, *m_pitch, *m_hint, *m_notice, *m_levelName;
     QProgressBar *m_level;
     QPushButton *m_startStop, *m_save, *m_clear;
+    int m_lineLength = 0;
 };
