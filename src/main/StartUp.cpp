@@ -4,6 +4,7 @@
 #include "main/CommandGuard.h"
 #include "main/KeywrenApp.h"
 #include "platform/app/AudioBackends.h"
+#include "platform/app/InputContextWarmUp.h"
 #include "settings/app/ProcessCommandLine.h"
 
 #include <QApplication>
@@ -27,6 +28,8 @@ int RunKeywren(QApplication &app)
     if (audio.silent)
         keywren.fMain.controls().sb->showMessage(GetFurtherText(ftNoSound));
     keywren.fmAbout.FillAboutBox();
+    // So the first telegraph press sounds as soon as every other.
+    WarmUpInputContextOnFirstFocus();
     keywren.fMain.show();
     return app.exec();
 }
