@@ -11,7 +11,8 @@
 
 namespace {
 
-// The server delivers this often.
+// The capture asks the server for fragments of this length and takes what has gathered this
+// often (a monitor may post far more often: as often as its sink renders).
 constexpr int FragmentMs = 20;
 // A stream asked for at this rate is opened at the source's own (PA_STREAM_FIX_RATE).
 constexpr uint32_t AskedRate = 48000;
