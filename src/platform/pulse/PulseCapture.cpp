@@ -133,10 +133,13 @@ void PulseCapture::run()
         int dispatched = 0;
         while (!m_stopping && (dispatched = pa_mainloop_iterate(m_loop, 0, nullptr)) > 0) {
         }
+        // One call for what came in many small posts: the decoder's work per call is paid once.
+        deliver();
         if (dispatched < 0)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(FragmentMs));
     }
+    deliver();
     if (m_retry) {
         pa_mainloop_get_api(m_loop)->time_free(m_retry);
         m_retry = nullptr;
@@ -184,6 +187,7 @@ void PulseCapture::createStream()
 
 void PulseCapture::streamReady()
 {
+    deliver();
     const double rate = pa_stream_get_sample_spec(m_stream)->rate;
     m_retryMs = 0;
     if (!m_everOpen) {
@@ -207,27 +211,33 @@ void PulseCapture::streamReady()
 
 void PulseCapture::readable()
 {
-    std::vector<float> silence;
     for (;;) {
         const void *data = nullptr;
         size_t bytes = 0;
         if (pa_stream_peek(m_stream, &data, &bytes) < 0 || bytes == 0)
             return;
-        const auto count = qsizetype(bytes / sizeof(float));
+        const auto count = bytes / sizeof(float);
         if (data) {
-            if (m_handlers.sound)
-                m_handlers.sound(static_cast<const float *>(data), count);
-        } else if (m_handlers.sound) {
+            const auto *samples = static_cast<const float *>(data);
+            m_gathered.insert(m_gathered.end(), samples, samples + count);
+        } else {
             // A hole: the server lost this much sound.
-            silence.assign(size_t(count), 0.0f);
-            m_handlers.sound(silence.data(), count);
+            m_gathered.resize(m_gathered.size() + count, 0.0f);
         }
         pa_stream_drop(m_stream);
     }
 }
 
+void PulseCapture::deliver()
+{
+    if (!m_gathered.empty() && m_handlers.sound)
+        m_handlers.sound(m_gathered.data(), qsizetype(m_gathered.size()));
+    m_gathered.clear();
+}
+
 void PulseCapture::lost(const QString &reason)
 {
+    deliver();
     if (m_stopping)
         return;
     if (!m_everOpen) {

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 struct pa_mainloop;
 struct pa_context;
@@ -15,7 +16,8 @@ struct pa_time_event;
 // Sound from a PulseAudio source: the default input, or a source named as the server names it
 // (an input, or an output's monitor such as "alsa_output.pci-0000_00_1f.3.analog-stereo.monitor",
 // to read what another program plays). The stream is mono at the source's own rate, so the
-// server mixes the channels down but does not resample, and delivers every 20 ms.
+// server mixes the channels down but does not resample. The sound is handed on every 20 ms, what
+// gathered in that time at once.
 //
 // start() waits for the first stream (a few seconds at most). From then on a lost stream (the
 // source unplugged, the server gone) is said once in a notice and reconnected with a back-off
@@ -45,6 +47,8 @@ private:
     void createStream();
     void streamReady();
     void readable();
+    // Hands on the sound gathered so far.
+    void deliver();
     void lost(const QString &reason);
     void dropConnection();
     void retryLater();
@@ -63,6 +67,8 @@ private:
     bool m_everOpen = false;
     bool m_lostSaid = false;
     std::atomic<int> m_reconnections{0};
+    // The sound read since the last deliver() (a hole as silence).
+    std::vector<float> m_gathered;
 
     // start() waits on these for the first stream.
     std::mutex m_settleMutex;
