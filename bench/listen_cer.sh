@@ -19,7 +19,7 @@
 # clips); each row is the mean of two recordings of other seeds, texts and pitches.
 # live: the same material decoded as live sound (characters as soon as decided), its CER beside
 # the recording's, how long after the end of its last mark each character came (median, p95)
-# and the CPU it took over the sound's length.
+# and the CPU it took over the sound's length; the mean of five noise seeds a cell.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -66,6 +66,7 @@ cell() { # SNR SEED [DECODE OPTIONS] -> decodes $work/clean.wav with that much n
 }
 
 snrs=(clean 10 0 -6 -10 -13)
+live_seeds=(17 18 19 20 21)
 if [ "$part" = all ] || [ "$part" = table ]; then
     echo "CER by SNR in 3 kHz (rendered, exact timing; $chars characters a cell)"
     printf "%-8s" "WPM"
@@ -192,17 +193,28 @@ if [ "$part" = all ] || [ "$part" = air ]; then
 fi
 
 if [ "$part" = all ] || [ "$part" = live ]; then
+    # Near the decoder's limit one noise recording decides a few characters either way (at
+    # 35 WPM -10 dB the live-recording difference of single seeds ran from -0.9 to +1.5
+    # points), so each cell is the mean over five noise seeds, the range of the differences
+    # beside it.
     echo
-    echo "Live (20 ms blocks, characters as soon as decided): CER live / recording, latency, CPU"
+    echo "Live (20 ms blocks, characters as soon as decided), mean of noise seeds ${live_seeds[*]}:"
+    echo "CER live / recording (range of live - recording), latency, CPU"
     for wpm in 12 20 35; do
         render "$wpm" 700 "$wpm"
         for s in 0 -6 -10; do
-            "$gen" noise --snr "$s" --seed 17 "$work/clean.wav" "$work/noisy.wav"
             printf "%-8s %4s dB " "$wpm WPM" "$s"
-            offline=$(decode "$work/noisy.wav")
-            "$gen" live --dictionary "$dict" --sent "$work/sent.txt" --clean "$work/clean.wav" \
-                "$work/noisy.wav" | awk -v off="$offline" \
-                '{printf "CER %6.2f%% / %s  latency median %.2f s, p95 %.2f s  CPU %.2f%%\n", 100 * $1, off, $2, $3, 100 * $4}'
+            : >"$work/live.txt"
+            for seed in "${live_seeds[@]}"; do
+                "$gen" noise --snr "$s" --seed "$seed" "$work/clean.wav" "$work/noisy.wav"
+                offline=$(decode "$work/noisy.wav")
+                echo "${offline%\%} $("$gen" live --dictionary "$dict" --sent "$work/sent.txt" \
+                    --clean "$work/clean.wav" "$work/noisy.wav")" >>"$work/live.txt"
+            done
+            awk '{ n++; off += $1; live += 100 * $2; med += $3; p95 += $4; cpu += $5
+                   d = 100 * $2 - $1; if (n == 1 || d < lo) lo = d; if (n == 1 || d > hi) hi = d }
+                 END { printf "CER %6.2f%% / %6.2f%% (%+.2f..%+.2f)  latency median %.2f s, p95 %.2f s  CPU %.2f%%\n",
+                              live / n, off / n, lo, hi, med / n, p95 / n, 100 * cpu / n }' "$work/live.txt"
         done
     done
 fi
