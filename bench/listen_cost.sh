@@ -51,6 +51,11 @@ threads() {
     done | sort
 }
 rss() { awk '/^VmRSS/ { printf "%.1f", $2 / 1024 }' /proc/"$KW_PID"/status; }
+# Resident memory by kind, in MB: anonymous (the heap), file-backed (the libraries' pages as
+# they are touched) and shared (the sound and X servers' memory).
+rss_kinds() {
+    awk '/^Rss(Anon|File|Shmem)/ { printf "%s%.1f", sep, $2 / 1024; sep = "/" }' /proc/"$KW_PID"/status
+}
 
 start_keywren pulse pulseaudio
 sleep "$SETTLE_SECONDS"
@@ -77,16 +82,17 @@ start_ns=$(date +%s%N)
 start_run=$(runtime)
 threads >"$ROOT/threads.start"
 last_ns=$start_ns last_run=$start_run
-printf "%8s %14s %14s %10s %6s\n" minute "CPU since last" "CPU since start" "RSS MB" load
+printf "%8s %14s %14s %10s %16s %6s\n" minute "CPU since last" "CPU since start" "RSS MB" \
+    "anon/file/shm" load
 half=$(( MINUTES / 2 ))
 for at in 1 $half "$MINUTES"; do
     [ "$at" -lt 1 ] && continue
     while [ $(( ($(date +%s%N) - start_ns) / 1000000000 )) -lt $(( at * 60 )) ]; do sleep 1; done
     now_ns=$(date +%s%N) now_run=$(runtime)
-    printf "%8s %13s%% %13s%% %10s %6s\n" "$at" \
+    printf "%8s %13s%% %13s%% %10s %16s %6s\n" "$at" \
         "$(awk -v r=$((now_run - last_run)) -v t=$((now_ns - last_ns)) 'BEGIN { printf "%.2f", 100 * r / t }')" \
         "$(awk -v r=$((now_run - start_run)) -v t=$((now_ns - start_ns)) 'BEGIN { printf "%.2f", 100 * r / t }')" \
-        "$(rss)" "$(cut -d' ' -f1 /proc/loadavg)"
+        "$(rss)" "$(rss_kinds)" "$(cut -d' ' -f1 /proc/loadavg)"
     last_ns=$now_ns last_run=$now_run
 done
 threads >"$ROOT/threads.end"
