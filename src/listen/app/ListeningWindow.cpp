@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -80,10 +81,7 @@ ListeningWindow::ListeningWindow(LiveListening &listening, ParamTable &params, Q
 
     connect(m_startStop, &QPushButton::clicked, this,
             [this] { m_listening.running() ? stopListening() : startListening(); });
-    connect(m_clear, &QPushButton::clicked, this, [this] {
-        m_text->clear();
-        m_lineLength = 0;
-    });
+    connect(m_clear, &QPushButton::clicked, m_text, &QPlainTextEdit::clear);
     connect(m_save, &QPushButton::clicked, this, &ListeningWindow::save);
     connect(m_waterfall, &WaterfallView::pitchPicked, this, [this](double hz) {
         if (m_listening.running())
@@ -148,12 +146,14 @@ void ListeningWindow::stopListening()
 
 void ListeningWindow::addText(QString text)
 {
+    // The last line's length, without its paragraph end.
+    int lineLength = m_text->document()->lastBlock().length() - 1;
     for (QChar &c : text) {
-        if (c == QLatin1Char(' ') && m_lineLength >= LineChars) {
+        if (c == QLatin1Char(' ') && lineLength >= LineChars) {
             c = QLatin1Char('\n');
-            m_lineLength = 0;
+            lineLength = 0;
         } else {
-            ++m_lineLength;
+            ++lineLength;
         }
     }
     QTextCursor end(m_text->document());

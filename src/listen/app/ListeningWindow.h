@@ -52,5 +52,4 @@ private:
     QLabel *m_speed, *m_snr, *m_pitch, *m_hint, *m_notice, *m_levelName;
     QProgressBar *m_level;
     QPushButton *m_startStop, *m_save, *m_clear;
-    int m_lineLength = 0;
 };
