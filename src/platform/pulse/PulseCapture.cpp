@@ -58,8 +58,6 @@ struct PulseCapture::Callbacks
         }
     }
 
-    static void readable(pa_stream *, size_t, void *userdata) { self(userdata)->readable(); }
-
     static void retry(pa_mainloop_api *api, pa_time_event *event, const struct timeval *,
                       void *userdata)
     {
@@ -133,12 +131,17 @@ void PulseCapture::run()
         int dispatched = 0;
         while (!m_stopping && (dispatched = pa_mainloop_iterate(m_loop, 0, nullptr)) > 0) {
         }
-        // One call for what came in many small posts: the decoder's work per call is paid once.
+        // What came in many small posts is taken here, not post by post from a read callback:
+        // each of libpulse's calls asks the kernel for the process id (its fork check), and
+        // a monitor can post a thousand times a second. The decoder gets it in one call.
+        take();
         deliver();
         if (dispatched < 0)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(FragmentMs));
     }
+    if (m_stream)
+        take();
     deliver();
     if (m_retry) {
         pa_mainloop_get_api(m_loop)->time_free(m_retry);
@@ -168,7 +171,6 @@ void PulseCapture::createStream()
         return;
     }
     pa_stream_set_state_callback(m_stream, &Callbacks::streamState, this);
-    pa_stream_set_read_callback(m_stream, &Callbacks::readable, this);
     pa_buffer_attr attributes;
     attributes.maxlength = uint32_t(-1);
     attributes.tlength = uint32_t(-1);
@@ -209,13 +211,16 @@ void PulseCapture::streamReady()
         m_handlers.notice(QStringLiteral("The sound source is back: listening again."));
 }
 
-void PulseCapture::readable()
+void PulseCapture::take()
 {
-    for (;;) {
+    // Not ready (lost, or never open): -1.
+    size_t readable = pa_stream_readable_size(m_stream);
+    while (readable > 0 && readable != size_t(-1)) {
         const void *data = nullptr;
         size_t bytes = 0;
         if (pa_stream_peek(m_stream, &data, &bytes) < 0 || bytes == 0)
             return;
+        readable -= std::min(readable, bytes);
         const auto count = bytes / sizeof(float);
         if (data) {
             const auto *samples = static_cast<const float *>(data);

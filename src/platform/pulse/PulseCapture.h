@@ -46,7 +46,8 @@ private:
     void connect();
     void createStream();
     void streamReady();
-    void readable();
+    // Takes what the stream holds into m_gathered.
+    void take();
     // Hands on the sound gathered so far.
     void deliver();
     void lost(const QString &reason);
