@@ -92,8 +92,12 @@ ListeningWindow::ListeningWindow(LiveListening &listening, ParamTable &params, Q
             m_listening.pickPitch(0);
     });
     connect(&m_listening, &LiveListening::textDecoded, this, &ListeningWindow::addText);
-    connect(&m_listening, &LiveListening::waterfallRows, m_waterfall, &WaterfallView::addRows);
-    connect(&m_listening, &LiveListening::statusChanged, this, &ListeningWindow::showStatus);
+    connect(
+        &m_listening, &LiveListening::heard, this,
+        [this](const QList<float> &rows, int rowCount, const ListenStatus &status, double inputDb) {
+            m_waterfall->addRows(rows, rowCount);
+            showStatus(status, inputDb);
+        });
     connect(&m_listening, &LiveListening::notice, this, &ListeningWindow::say);
     retranslate();
     showStatus({}, MeterLowDb);

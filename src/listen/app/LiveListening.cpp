@@ -11,8 +11,9 @@
 
 namespace {
 
-// The status goes out this often.
-constexpr double StatusSeconds = 0.25;
+// What was heard goes to the window this often: the waterfall scrolls smoothly enough, and
+// each time costs the window a redraw.
+constexpr double FrameSeconds = 0.1;
 // The unknown symbol of live text: the program's default.
 const QByteArray UnknownSymbol = "*";
 
@@ -55,6 +56,11 @@ bool LiveListening::start(const QString &source, int pitch, QString &error)
         m_dictionary, UnknownSymbol, MorseListener::Decisions::Characters, WaterfallColumns);
     m_decoder->pickPitch(pitch);
     m_pickedPitch = -1;
+    m_rows.clear();
+    m_rowCount = 0;
+    m_sinceFrame = 0;
+    m_power = 0;
+    m_samples = 0;
     SoundSource::Handlers handlers;
     handlers.opened = [this](double rate) {
         m_rate = rate;
@@ -99,25 +105,22 @@ void LiveListening::hear(const float *samples, qsizetype count)
         say(m_decoder->pickPitch(picked));
     say(m_decoder->hear(samples, count));
 
-    const std::vector<std::vector<float>> &rows = m_decoder->waterfallRows();
-    if (!rows.empty()) {
-        QList<float> values;
-        values.reserve(qsizetype(rows.size()) * WaterfallColumns);
-        for (const std::vector<float> &row : rows)
-            values.append(QList<float>(row.begin(), row.end()));
-        emit waterfallRows(values, int(rows.size()));
+    for (const std::vector<float> &row : m_decoder->waterfallRows()) {
+        m_rows.append(QList<float>(row.begin(), row.end()));
+        ++m_rowCount;
     }
-
     for (qsizetype i = 0; i < count; ++i)
         m_power += double(samples[i]) * samples[i];
     m_samples += count;
-    m_sinceStatus += double(count) / m_rate;
-    if (m_sinceStatus >= StatusSeconds) {
+    m_sinceFrame += double(count) / m_rate;
+    if (m_sinceFrame >= FrameSeconds) {
         const double meanSquare = m_power / double(std::max<qsizetype>(1, m_samples));
         // A full-scale sine has a mean square of 1/2.
         const double inputDb = meanSquare > 0 ? 10 * std::log10(2 * meanSquare) : -200;
-        emit statusChanged(m_decoder->status(), inputDb);
-        m_sinceStatus = 0;
+        emit heard(m_rows, m_rowCount, m_decoder->status(), inputDb);
+        m_rows.clear();
+        m_rowCount = 0;
+        m_sinceFrame = 0;
         m_power = 0;
         m_samples = 0;
     }

@@ -46,11 +46,10 @@ public:
 signals:
     // Text decided since the last signal.
     void textDecoded(const QString &text);
-    // What the decoder hears, and the input's level (dB of full scale, RMS), a few times a
-    // second.
-    void statusChanged(const ListenStatus &status, double inputDb);
-    // New waterfall rows, oldest first: rowCount rows of WaterfallColumns values in dB.
-    void waterfallRows(const QList<float> &values, int rowCount);
+    // Every tenth of a second of sound: the new waterfall rows, oldest first (rowCount rows of
+    // WaterfallColumns values in dB), what the decoder hears, and the input's level over that
+    // time (dB of full scale, RMS). One signal, so the window draws it all in one pass.
+    void heard(const QList<float> &rows, int rowCount, const ListenStatus &status, double inputDb);
     // A line about the source (gone, back).
     void notice(const QString &line);
 
@@ -66,9 +65,11 @@ private:
     // The source's thread's own, while listening.
     std::unique_ptr<LiveDecoder> m_decoder;
     double m_rate = 0;
-    double m_sinceStatus = 0; // seconds of sound since the last status
-    double m_power = 0;       // sum of squares since the last status
+    double m_sinceFrame = 0; // seconds of sound since the last heard()
+    double m_power = 0;      // sum of squares since the last heard()
     qsizetype m_samples = 0;
+    QList<float> m_rows; // waterfall rows since the last heard()
+    int m_rowCount = 0;
     // A pitch picked on the GUI thread, taken by the source's thread (-1: none waiting).
     std::atomic<double> m_pickedPitch{-1};
 };

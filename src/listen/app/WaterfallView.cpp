@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -19,9 +18,6 @@ constexpr int Rows = 200;
 constexpr float SpanDb = 60;
 // The floor follows the rows' median level, a tenth of the way each row.
 constexpr float FloorGain = 0.1f;
-// The view is drawn again at most this often: rows come every 50 ms, and drawing each costs
-// more than the decoding.
-constexpr int RedrawMs = 100;
 
 } // namespace
 
@@ -64,13 +60,7 @@ void WaterfallView::addRows(const QList<float> &values, int rowCount)
             pixels[c] = colourOf(row[c]);
     }
     m_rowsDrawn += rowCount;
-    if (!m_redrawDue) {
-        m_redrawDue = true;
-        QTimer::singleShot(RedrawMs, this, [this] {
-            m_redrawDue = false;
-            update();
-        });
-    }
+    update();
 }
 
 void WaterfallView::setPitch(double hz)

@@ -15,7 +15,8 @@ class WaterfallView : public QWidget
 public:
     explicit WaterfallView(int columns, QWidget *parent = nullptr);
 
-    // Adds `rowCount` rows of the view's columns (values in dB of full scale), oldest first.
+    // Adds `rowCount` rows of the view's columns (values in dB of full scale), oldest first,
+    // and draws the view again: rows come a few at a time, a few times a second.
     void addRows(const QList<float> &values, int rowCount);
     // Marks the followed pitch (0: none yet).
     void setPitch(double hz);
@@ -44,5 +45,4 @@ private:
     float m_floorDb = -100; // the noise floor the colours start from, followed
     double m_pitch = 0;
     qint64 m_rowsDrawn = 0;
-    bool m_redrawDue = false;
 };
