@@ -27,6 +27,9 @@ constexpr int MeterLowDb = -80;
 // a whole paragraph again for every character added, so one paragraph that grows for as long as
 // one listens would cost more with every character.
 constexpr int LineChars = 64;
+// The figures and the meter change with every third of what is heard (every 0.3 s of sound):
+// readable, and each change lays their labels out again (the waterfall moves every 0.1 s).
+constexpr int StatusEvery = 3;
 
 template <typename W> W *named(W *widget, const char *name)
 {
@@ -96,7 +99,8 @@ ListeningWindow::ListeningWindow(LiveListening &listening, ParamTable &params, Q
         &m_listening, &LiveListening::heard, this,
         [this](const QList<float> &rows, int rowCount, const ListenStatus &status, double inputDb) {
             m_waterfall->addRows(rows, rowCount);
-            showStatus(status, inputDb);
+            if (m_heard++ % StatusEvery == 0)
+                showStatus(status, inputDb);
         });
     connect(&m_listening, &LiveListening::notice, this, &ListeningWindow::say);
     retranslate();
@@ -132,6 +136,7 @@ void ListeningWindow::startListening()
     m_sourceName = m_params.GetParamStr(prmListenSource).trimmed();
     const int pitch = m_params.GetParamInt(prmListenPitch);
     QString error;
+    m_heard = 0;
     if (!m_listening.start(m_sourceName, pitch, error)) {
         say(error == QLatin1String("no live sound in this build") ? m_texts.text(ltNoLive) : error);
         return;

@@ -52,4 +52,5 @@ private:
     QLabel *m_speed, *m_snr, *m_pitch, *m_hint, *m_notice, *m_levelName;
     QProgressBar *m_level;
     QPushButton *m_startStop, *m_save, *m_clear;
+    qint64 m_heard = 0; // what was heard since Start, a tenth of a second each
 };
