@@ -60,6 +60,8 @@ private slots:
     void stopRampsDown();
     void loopHasNoSeam_data();
     void loopHasNoSeam();
+    void otherRatesInterpolateTheImage_data();
+    void otherRatesInterpolateTheImage();
     void onceEndsWithRampAndReleasesImage();
     void newStartReplacesAndReleasesOld();
     void emptyOrMissingImageIsSilent();
@@ -126,6 +128,42 @@ void TestPlayerMixer::loopHasNoSeam()
     for (size_t i = size_t(mixer.rampSamples()) + 1; i + 1 < out.size(); ++i)
         worst = std::max(worst, std::abs(out[i + 1] - c * out[i] + out[i - 1]) / Lsb);
     QVERIFY2(worst < 4.0, qPrintable(QStringLiteral("residual %1 steps").arg(worst)));
+}
+
+void TestPlayerMixer::otherRatesInterpolateTheImage_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::newRow("8000 Hz (down)") << 8000;
+    QTest::newRow("22050 Hz (twice)") << 22050;
+    QTest::newRow("44100 Hz") << 44100;
+    QTest::newRow("48000 Hz") << 48000;
+}
+
+void TestPlayerMixer::otherRatesInterpolateTheImage()
+{
+    // Output sample p lies at p * 11025 / rate image samples: between the ramps it is the
+    // straight line between the two image samples around that place, with nothing lost to a
+    // rounded step (which drifts) or an off-by-one (which delays by a sample). The reference is
+    // worked out here in exact integers from the image's bytes.
+    QFETCH(int, rate);
+    const ToneImage image = tone(1234, 100);
+    const auto *bytes =
+        reinterpret_cast<const unsigned char *>(image->constData()) + ToneHeaderSize;
+    const qint64 count = image->size() - ToneHeaderSize;
+    ToneMixer mixer(rate);
+    mixer.play(image, false, 0);
+    mixer.takeCommands(0);
+    const qint64 length = count * rate / ToneSampleRate;
+    const std::vector<float> out = renderRange(mixer, 0, int(length));
+    double worst = 0;
+    for (qint64 p = 2 * mixer.rampSamples(); p < length - 2 * mixer.rampSamples(); ++p) {
+        const qint64 index = p * ToneSampleRate / rate;
+        const double fraction = double(p * ToneSampleRate % rate) / rate;
+        const double a = (bytes[index] - double(ToneCentre)) / 128;
+        const double b = (bytes[index + 1] - double(ToneCentre)) / 128;
+        worst = std::max(worst, std::abs(out[size_t(p)] - (a + (b - a) * fraction)));
+    }
+    QVERIFY2(worst < 1e-5, qPrintable(QStringLiteral("off by %1").arg(worst)));
 }
 
 void TestPlayerMixer::onceEndsWithRampAndReleasesImage()
