@@ -10,7 +10,8 @@
 # CER is the Levenshtein distance between sent and decoded text over the characters sent
 # (spaces included).
 #
-#   bench/listen_cer.sh            the whole table (about 1,200 characters a cell; some minutes)
+#   bench/listen_cer.sh            the whole table (about 1,200 characters a cell, each noisy cell
+#                                  the mean of five noise seeds; some minutes)
 #   LISTEN_CHARS=300 bench/listen_cer.sh   a quicker, rougher run
 #   bench/listen_cer.sh table|extra|air|memory|live   one part only
 # air: Morse as a receiver gives it (bench_listen synth): a contact's plain text keyed by a
@@ -65,10 +66,28 @@ cell() { # SNR SEED [DECODE OPTIONS] -> decodes $work/clean.wav with that much n
     fi
 }
 
+# cell_mean SNR -> the mean CER of the noise seeds below (clean: the one recording). Near the
+# decoder's limit one noise recording decides a few characters either way: at 20 WPM -13 dB the
+# same decoder gives 9.95 to 12.22 % over these five seeds, too wide to tell 0.3 points apart.
+cell_mean() {
+    if [ "$1" = clean ]; then
+        cell clean 17
+        return
+    fi
+    local seed sum=0
+    for seed in "${noise_seeds[@]}"; do
+        # Not in a subshell: decode adds to the speed totals.
+        cell "$1" "$seed" >"$work/cell.txt"
+        sum=$(awk -v a="$sum" '{gsub(/[ %]/, ""); print a + $0}' "$work/cell.txt")
+    done
+    awk -v s="$sum" -v n="${#noise_seeds[@]}" 'BEGIN {printf "%6.2f%%", s / n}'
+}
+
 snrs=(clean 10 0 -6 -10 -13)
-live_seeds=(17 18 19 20 21)
+noise_seeds=(17 18 19 20 21)
 if [ "$part" = all ] || [ "$part" = table ]; then
-    echo "CER by SNR in 3 kHz (rendered, exact timing; $chars characters a cell)"
+    echo "CER by SNR in 3 kHz (rendered, exact timing; $chars characters a cell; with noise, the"
+    echo "mean of noise seeds ${noise_seeds[*]})"
     printf "%-8s" "WPM"
     for s in "${snrs[@]}"; do printf "%9s" "$s"; done
     echo
@@ -77,7 +96,7 @@ if [ "$part" = all ] || [ "$part" = table ]; then
     for wpm in 12 20 35; do
         render "$wpm" "${pitch[$i]}" "$wpm"
         printf "%-8s" "$wpm"
-        for s in "${snrs[@]}"; do printf "%3s" ""; cell "$s" 17; done
+        for s in "${snrs[@]}"; do printf "%3s" ""; cell_mean "$s"; done
         echo
         i=$((i + 1))
     done
@@ -193,19 +212,18 @@ if [ "$part" = all ] || [ "$part" = air ]; then
 fi
 
 if [ "$part" = all ] || [ "$part" = live ]; then
-    # Near the decoder's limit one noise recording decides a few characters either way (at
-    # 35 WPM -10 dB the live-recording difference of single seeds ran from -0.9 to +1.5
-    # points), so each cell is the mean over five noise seeds, the range of the differences
-    # beside it.
+    # As in the table, each cell is the mean over the five noise seeds (at 35 WPM -10 dB the
+    # live-recording difference of single seeds ran from -0.9 to +1.5 points), the range of
+    # the differences beside it.
     echo
-    echo "Live (20 ms blocks, characters as soon as decided), mean of noise seeds ${live_seeds[*]}:"
+    echo "Live (20 ms blocks, characters as soon as decided), mean of noise seeds ${noise_seeds[*]}:"
     echo "CER live / recording (range of live - recording), latency, CPU"
     for wpm in 12 20 35; do
         render "$wpm" 700 "$wpm"
         for s in 0 -6 -10; do
             printf "%-8s %4s dB " "$wpm WPM" "$s"
             : >"$work/live.txt"
-            for seed in "${live_seeds[@]}"; do
+            for seed in "${noise_seeds[@]}"; do
                 "$gen" noise --snr "$s" --seed "$seed" "$work/clean.wav" "$work/noisy.wav"
                 offline=$(decode "$work/noisy.wav")
                 echo "${offline%\%} $("$gen" live --dictionary "$dict" --sent "$work/sent.txt" \
