@@ -57,7 +57,6 @@ bool LiveListening::start(const QString &source, int pitch, QString &error)
     m_decoder->pickPitch(pitch);
     m_pickedPitch = -1;
     m_rows.clear();
-    m_rowCount = 0;
     m_sinceFrame = 0;
     m_power = 0;
     m_samples = 0;
@@ -105,10 +104,8 @@ void LiveListening::hear(const float *samples, qsizetype count)
         say(m_decoder->pickPitch(picked));
     say(m_decoder->hear(samples, count));
 
-    for (const std::vector<float> &row : m_decoder->waterfallRows()) {
+    for (const std::vector<float> &row : m_decoder->waterfallRows())
         m_rows.append(QList<float>(row.begin(), row.end()));
-        ++m_rowCount;
-    }
     for (qsizetype i = 0; i < count; ++i)
         m_power += double(samples[i]) * samples[i];
     m_samples += count;
@@ -117,9 +114,8 @@ void LiveListening::hear(const float *samples, qsizetype count)
         const double meanSquare = m_power / double(std::max<qsizetype>(1, m_samples));
         // A full-scale sine has a mean square of 1/2.
         const double inputDb = meanSquare > 0 ? 10 * std::log10(2 * meanSquare) : -200;
-        emit heard(m_rows, m_rowCount, m_decoder->status(), inputDb);
+        emit heard(m_rows, int(m_rows.size() / WaterfallColumns), m_decoder->status(), inputDb);
         m_rows.clear();
-        m_rowCount = 0;
         m_sinceFrame = 0;
         m_power = 0;
         m_samples = 0;

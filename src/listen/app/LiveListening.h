@@ -68,8 +68,7 @@ private:
     double m_sinceFrame = 0; // seconds of sound since the last heard()
     double m_power = 0;      // sum of squares since the last heard()
     qsizetype m_samples = 0;
-    QList<float> m_rows; // waterfall rows since the last heard()
-    int m_rowCount = 0;
+    QList<float> m_rows; // waterfall rows since the last heard(), WaterfallColumns values each
     // A pitch picked on the GUI thread, taken by the source's thread (-1: none waiting).
     std::atomic<double> m_pickedPitch{-1};
 };

@@ -189,7 +189,6 @@ void PulseCapture::createStream()
 
 void PulseCapture::streamReady()
 {
-    deliver();
     const double rate = pa_stream_get_sample_spec(m_stream)->rate;
     m_retryMs = 0;
     if (!m_everOpen) {
@@ -242,7 +241,6 @@ void PulseCapture::deliver()
 
 void PulseCapture::lost(const QString &reason)
 {
-    deliver();
     if (m_stopping)
         return;
     if (!m_everOpen) {
