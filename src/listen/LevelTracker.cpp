@@ -64,52 +64,101 @@ void LevelTracker::process(const BasebandHistory &history, int length)
         // A fit four times a second.
         if (++m_sinceFit >= std::max(1, int(m_rate / 4) / std::max(1, m_length / 4))) {
             m_sinceFit = 0;
-            fit();
+            fit(m_long, m_next + 1 - keep, false);
+            fit(m_short,
+                m_next + 1 - std::max<qint64>(qint64(FadeSeconds * m_rate), FadeUnits * m_length),
+                true);
+            m_amplitude = Combine(m_long.amplitude, m_short.amplitude, m_short.errorDb);
             if (m_noise > 0)
-                m_levels.push_back({m_next + 1, m_amplitude, m_noise});
+                m_levels.push_back(
+                    {m_next + 1, m_long.amplitude, m_short.amplitude, m_short.errorDb, m_noise});
         }
     }
 }
 
-void LevelTracker::fit()
+double LevelTracker::Combine(double longAmplitude, double shortAmplitude, double shortErrorDb)
 {
-    if (m_noise <= 0 || m_onPowers.size() < 16)
+    if (!(longAmplitude > 0) || !(shortAmplitude > 0))
+        return longAmplitude;
+    // Apart by less than FadeErrors standard errors of the short fit (and FadeLeastDb): the
+    // long fit; by FadeBlendDb more: the short one; between, a blend (no jump where the
+    // difference crosses one threshold).
+    constexpr double FadeErrors = 3, FadeLeastDb = 2, FadeBlendDb = 2;
+    const double low = std::max(FadeLeastDb, FadeErrors * shortErrorDb);
+    const double apartDb = std::abs(20 * std::log10(shortAmplitude / longAmplitude));
+    const double t = std::clamp((apartDb - low) / FadeBlendDb, 0.0, 1.0);
+    return std::exp((1 - t) * std::log(longAmplitude) + t * std::log(shortAmplitude));
+}
+
+void LevelTracker::fit(Fit &result, qint64 from, bool restart) const
+{
+    const auto first = std::lower_bound(
+        m_onPowers.begin(), m_onPowers.end(), from,
+        [](const std::pair<qint64, double> &p, qint64 at) { return p.first < at; });
+    const size_t count = size_t(m_onPowers.end() - first);
+    if (m_noise <= 0 || count < 16)
         return;
     // Powers in units of the noise: q = |S|^2 / (c L). Noise alone: exp(-q). Tone of
     // strength s = A^2 L / c: exp(-q - s) I0(2 sqrt(s q)).
     // A couple of hundred values are plenty for two parameters.
     std::vector<double> q;
-    const size_t stride = 1 + m_onPowers.size() / 150;
-    for (size_t i = 0; i < m_onPowers.size(); i += stride)
+    const size_t stride = 1 + count / 150;
+    for (size_t i = size_t(first - m_onPowers.begin()); i < m_onPowers.size(); i += stride)
         q.push_back(m_onPowers[i].second / m_noise);
     std::vector<double> sorted = q;
     std::sort(sorted.begin(), sorted.end());
     const double upper = sorted[sorted.size() * 4 / 5];
-    double strength =
-        m_amplitude > 0 ? m_amplitude * m_amplitude * m_length / m_noise : std::max(0.5, upper - 1);
-    double weight = m_weight;
     std::vector<double> r(q.size());
-    // From the last fit, a few iterations suffice.
-    const int iterations = m_amplitude > 0 ? 4 : 12;
-    for (int iteration = 0; iteration < iterations; ++iteration) {
-        double total = 0;
-        const double prior = std::log((1 - weight) / weight) + strength;
-        for (size_t i = 0; i < q.size(); ++i) {
-            // Responsibility of the tone: 1 / (1 + (1 - w) / w * e^s / I0(2 sqrt(s q))).
-            const double logRatio = prior - LogBesselI0(2 * std::sqrt(strength * q[i]));
-            r[i] = logRatio > 30 ? 0 : logRatio < -30 ? 1 : 1 / (1 + std::exp(logRatio));
-            total += r[i];
+    double strength = 0, weight = 0;
+    // Expectation maximisation from a start; false where it sees no tone.
+    auto converge = [&](double s, double w, int iterations) {
+        for (int iteration = 0; iteration < iterations; ++iteration) {
+            double total = 0;
+            const double prior = std::log((1 - w) / w) + s;
+            for (size_t i = 0; i < q.size(); ++i) {
+                // Responsibility of the tone: 1 / (1 + (1 - w) / w * e^s / I0(2 sqrt(s q))).
+                const double logRatio = prior - LogBesselI0(2 * std::sqrt(s * q[i]));
+                r[i] = logRatio > 30 ? 0 : logRatio < -30 ? 1 : 1 / (1 + std::exp(logRatio));
+                total += r[i];
+            }
+            if (total < 1)
+                return false;
+            w = std::clamp(total / double(q.size()), 0.02, 0.98);
+            double root = 0;
+            for (size_t i = 0; i < q.size(); ++i) {
+                const double x = 2 * std::sqrt(s * q[i]);
+                root += r[i] * std::sqrt(q[i]) * BesselRatio(x);
+            }
+            s = std::max(1e-3, (root / total) * (root / total));
         }
-        if (total < 1)
-            return; // no tone in view: keep the last level
-        weight = std::clamp(total / double(q.size()), 0.02, 0.98);
-        double root = 0;
-        for (size_t i = 0; i < q.size(); ++i) {
-            const double x = 2 * std::sqrt(strength * q[i]);
-            root += r[i] * std::sqrt(q[i]) * BesselRatio(x);
-        }
-        strength = std::max(1e-3, (root / total) * (root / total));
+        strength = s;
+        weight = w;
+        return true;
+    };
+    // The powers of tone windows have mean 1 + s and variance 1 + 2s; the windows overlap by
+    // three quarters, so a quarter of those fitted are independent. The amplitude's relative
+    // error is half the strength's.
+    auto errorDb = [&] {
+        double tone = 0;
+        for (double x : r)
+            tone += x;
+        const double independent = std::max(1.0, tone * double(stride) / 4);
+        return 20 / std::numbers::ln10 * 0.5 * std::sqrt(1 + 2 * strength) /
+               (strength * std::sqrt(independent));
+    };
+    // From the last fit a few iterations suffice. Where it sees no tone, the last level stays;
+    // but to the short fit a tone that fell far below its last level looks like noise (a
+    // fade of 10 dB within a second): it starts afresh, and believes what it finds only where
+    // that is sure (in a long gap, noise alone would pass for a faint tone).
+    constexpr double RestartMostErrorDb = 1.5;
+    const bool warm = result.amplitude > 0;
+    if (!(warm &&
+          converge(result.amplitude * result.amplitude * m_length / m_noise, result.weight, 4))) {
+        if ((warm && !restart) || !converge(std::max(0.5, upper - 1), result.weight, 12) ||
+            (warm && errorDb() > RestartMostErrorDb))
+            return;
     }
-    m_amplitude = std::sqrt(strength * m_noise / m_length);
-    m_weight = weight;
+    result.amplitude = std::sqrt(strength * m_noise / m_length);
+    result.weight = weight;
+    result.errorDb = errorDb();
 }

@@ -22,6 +22,9 @@ public:
     // The tone's level comes from the last Seconds (and at least this many units).
     static constexpr double Seconds = 2;
     static constexpr int Units = 24;
+    // The short fit's stretch: the last FadeSeconds (and at least FadeUnits units).
+    static constexpr double FadeSeconds = 0.6;
+    static constexpr int FadeUnits = 12;
 
     // The least noise power per sample assumed: the rounding noise of 16-bit samples.
     static constexpr double QuietestNoise = 1.0 / (12.0 * 32768.0 * 32768.0);
@@ -30,6 +33,10 @@ public:
 
     // Looks at the samples not seen yet, with windows of `length` samples.
     void process(const BasebandHistory &history, int length);
+
+    // The level taken from a long fit and a short one: the long fit's, or the short one's
+    // where the two are further apart than the short one's scatter explains.
+    static double Combine(double longAmplitude, double shortAmplitude, double shortErrorDb);
 
     // Variance over n of the sum of n samples of noise (0 before any estimate).
     double noise() const { return m_noise; }
@@ -40,7 +47,9 @@ public:
     struct Level
     {
         qint64 position;
-        double amplitude;
+        double amplitude;      // the long fit's
+        double shortAmplitude; // the short fit's (0: none yet)
+        double shortErrorDb;   // the short fit's standard error
         double noise;
     };
     const std::deque<Level> &levels() const { return m_levels; }
@@ -48,7 +57,16 @@ public:
     void forget(qint64 before);
 
 private:
-    void fit();
+    // One mixture fit: the tone's amplitude and weight, from their last values.
+    struct Fit
+    {
+        double amplitude = 0;
+        double weight = 0.4; // of the tone in the mixture
+        double errorDb = 0;  // the amplitude's standard error
+    };
+    // Fits the powers of the windows that end at `from` or later; `restart`: from a fresh
+    // start where the last fit sees no tone.
+    void fit(Fit &fit, qint64 from, bool restart) const;
 
     double m_rate;
     qint64 m_next = 0;
@@ -59,7 +77,7 @@ private:
     std::deque<std::pair<qint64, double>> m_onPowers; // (end, power / length) on the tone
     int m_length = 1;
     double m_noise = 0;
+    Fit m_long, m_short;
     double m_amplitude = 0;
-    double m_weight = 0.4; // of the tone in the mixture
     std::deque<Level> m_levels;
 };

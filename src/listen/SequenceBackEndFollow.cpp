@@ -319,15 +319,21 @@ void SequenceBackEnd::followDrift()
 SequenceBackEnd::Model SequenceBackEnd::levelAt(double position) const
 {
     Model model{m_front.levels().amplitude(), m_front.levels().noise()};
-    // Levels describe the seconds before they were made: the one made later is centred here.
+    // Levels describe the stretch before they were made: the ones made later are centred
+    // here, each fit's by its own stretch.
     const std::deque<LevelTracker::Level> &levels = m_front.levels().levels();
-    const double centred = position + LevelTracker::Seconds / 2 * m_front.basebandRate();
-    const auto level = std::lower_bound(
-        levels.begin(), levels.end(), centred,
-        [](const LevelTracker::Level &l, double t) { return double(l.position) < t; });
-    if (level != levels.end()) {
-        model.amplitude = level->amplitude;
-        model.noise = level->noise;
+    const double rate = m_front.basebandRate();
+    auto madeAfter = [&](double seconds) {
+        return std::lower_bound(
+            levels.begin(), levels.end(), position + seconds / 2 * rate,
+            [](const LevelTracker::Level &l, double t) { return double(l.position) < t; });
+    };
+    const auto centred = madeAfter(LevelTracker::Seconds);
+    if (centred != levels.end()) {
+        const auto fade = madeAfter(LevelTracker::FadeSeconds);
+        model.amplitude =
+            LevelTracker::Combine(centred->amplitude, fade->shortAmplitude, fade->shortErrorDb);
+        model.noise = centred->noise;
     }
     model.noise = std::max(model.noise, T::LeastNoise(model.amplitude, m_front.basebandRate()));
     return model;

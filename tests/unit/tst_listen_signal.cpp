@@ -80,6 +80,7 @@ private slots:
     void basebandKeepsTheToneAndDropsItsNeighbours();
     void levelsOfToneAndNoise();
     void levelFollowsAFade();
+    void levelFollowsFastFading();
     void frequencyOffsetOfTheMarks();
 };
 
@@ -186,6 +187,35 @@ void TestListenSignal::levelFollowsAFade()
     };
     QVERIFY2(std::abs(at(9.5) / 0.2 - 1) < 0.15, qPrintable(QString::number(at(9.5))));
     QVERIFY2(std::abs(at(12.5) / 0.1 - 1) < 0.15, qPrintable(QString::number(at(12.5))));
+}
+
+void TestListenSignal::levelFollowsFastFading()
+{
+    // The tone falls by 12 dB and rises again every 1.5 s (faster than the long fit's seconds
+    // can follow): near the end of each soft stretch the level taken is the soft one, where the
+    // long fit alone still reads it twice too high or more.
+    constexpr double Loud = 0.2, Soft = 0.05, Stretch = 1.5;
+    std::vector<std::complex<float>> all;
+    for (int i = 0; i < 8; ++i) {
+        const BasebandHistory part = keyedBaseband(500, Stretch, i % 2 ? Soft : Loud, 0.001, 0);
+        for (qint64 n = part.begin(); n < part.end(); ++n)
+            all.push_back(std::complex<float>(part.sample(n)));
+    }
+    BasebandHistory history;
+    history.append(all.data(), qsizetype(all.size()));
+    LevelTracker levels(500);
+    levels.process(history, 30);
+    for (int i = 3; i < 8; i += 2) {
+        const double end = (i + 1) * Stretch * 500;
+        const auto level =
+            std::find_if(levels.levels().rbegin(), levels.levels().rend(),
+                         [&](const LevelTracker::Level &l) { return double(l.position) <= end; });
+        QVERIFY(level != levels.levels().rend());
+        const double taken =
+            LevelTracker::Combine(level->amplitude, level->shortAmplitude, level->shortErrorDb);
+        QVERIFY2(std::abs(taken / Soft - 1) < 0.25, qPrintable(QString::number(taken)));
+        QVERIFY2(level->amplitude > 2 * Soft, qPrintable(QString::number(level->amplitude)));
+    }
 }
 
 void TestListenSignal::frequencyOffsetOfTheMarks()
