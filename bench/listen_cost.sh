@@ -3,7 +3,7 @@
 # while its listening window decodes a 48 kHz source (the waterfall shown), measured at a
 # private PulseAudio null sink whose monitor is the default input.
 #
-#   bench/listen_cost.sh [--minutes M] [--load N] [BUILD_DIR]
+#   bench/listen_cost.sh [--minutes M] [--load N] [--source shared|input] [BUILD_DIR]
 #
 # BUILD_DIR defaults to build/release (it needs keywren and bench/bench_listen). 100 characters of
 # Morse (random words, 20 WPM, 700 Hz, 0 dB SNR, 48 kHz float) are played into the sink over
@@ -11,18 +11,23 @@
 # measured for IDLE_SECONDS before listening. Then F6 opens the listening window and Start
 # listens; the script reports keywren's CPU (percent of one core, every thread's run time)
 # and resident memory at 1 minute, at half time and at M minutes (default 60), and each
-# thread's share. Last, Stop and
+# thread's share. --source: what is listened to. shared (the default): the monitor of the sink
+# the side tone plays on, which then renders every millisecond or two (the side tone holds it
+# at 2 ms) and posts each piece to the listener, the hardest case; input: the monitor of a
+# second null sink that only the material plays on, which posts every 20 ms as the listener
+# asks, as a sound card's input does. Last, Stop and
 # "Save text..." write what was decoded, and the script counts its characters against what
 # was played: listening that stopped on the way would show there.
 set -euo pipefail
 
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-MINUTES=60 LOAD=0 BUILD_ARG=""
+MINUTES=60 LOAD=0 SOURCE=shared BUILD_ARG=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --minutes) MINUTES=$2; shift 2 ;;
         --load) LOAD=$2; shift 2 ;;
-        -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+        --source) SOURCE=$2; shift 2 ;;
+        -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
         *) BUILD_ARG=$1; shift ;;
     esac
 done
@@ -30,8 +35,18 @@ BUILD=$(cd "${BUILD_ARG:-$SRC/build/release}" && pwd)
 KEYWREN="$BUILD/keywren"
 GEN="$BUILD/bench/bench_listen"
 [ -x "$KEYWREN" ] && [ -x "$GEN" ] || { echo "build keywren and bench_listen in $BUILD first" >&2; exit 2; }
+case "$SOURCE" in
+    shared | input) ;;
+    *) echo "--source is shared or input" >&2; exit 2 ;;
+esac
 source "$SRC/bench/sound_bench_env.sh"
-pactl set-default-source "$SINK.monitor"
+PLAY_SINK=$SINK
+if [ "$SOURCE" = input ]; then
+    PLAY_SINK=kwinput
+    pactl load-module module-null-sink sink_name=$PLAY_SINK rate=48000 channels=1 >/dev/null
+fi
+pactl set-default-source "$PLAY_SINK.monitor"
+echo "listening to $PLAY_SINK.monitor ($SOURCE)"
 
 # The material: 100 characters of random words.
 DICT="$SRC/resources/Keywren.dat"
@@ -41,7 +56,7 @@ DICT="$SRC/resources/Keywren.dat"
 echo "material: $("$GEN" seconds "$ROOT/morse.wav") s of Morse, played over and over"
 PLAYS="$ROOT/plays"
 : >"$PLAYS"
-player() { while :; do paplay --device="$SINK" "$ROOT/morse.wav" 2>/dev/null && echo >>"$PLAYS"; done; }
+player() { while :; do paplay --device="$PLAY_SINK" "$ROOT/morse.wav" 2>/dev/null && echo >>"$PLAYS"; done; }
 
 # "tid name run-time" of each of keywren's threads (names without spaces).
 threads() {
