@@ -9,6 +9,8 @@
 namespace {
 
 constexpr double OffsetHz = 110;
+// The level fades for sure where the short fit is taken in one of this many fits or more.
+constexpr double FadingFits = 4;
 constexpr size_t NoiseWindows = 1024;
 
 } // namespace
@@ -69,24 +71,41 @@ void LevelTracker::process(const BasebandHistory &history, int length)
                 m_next + 1 - std::max<qint64>(qint64(FadeSeconds * m_rate), FadeUnits * m_length),
                 true);
             m_amplitude = Combine(m_long.amplitude, m_short.amplitude, m_short.errorDb);
+            // Fading shows as the short fit taken again and again; over a long fit's stretch
+            // the level of steady noise hardly ever is.
+            m_shortShares.push_back(
+                ShortShare(m_long.amplitude, m_short.amplitude, m_short.errorDb));
+            if (m_shortShares.size() > size_t(4 * Seconds))
+                m_shortShares.pop_front();
+            double fading = 0;
+            for (double share : m_shortShares)
+                fading += share;
+            fading = std::min(1.0, FadingFits * fading / double(m_shortShares.size()));
             if (m_noise > 0)
-                m_levels.push_back(
-                    {m_next + 1, m_long.amplitude, m_short.amplitude, m_short.errorDb, m_noise});
+                m_levels.push_back({m_next + 1, m_long.amplitude, m_short.amplitude,
+                                    m_short.errorDb, fading, m_noise});
         }
     }
 }
 
-double LevelTracker::Combine(double longAmplitude, double shortAmplitude, double shortErrorDb)
+double LevelTracker::ShortShare(double longAmplitude, double shortAmplitude, double shortErrorDb)
 {
     if (!(longAmplitude > 0) || !(shortAmplitude > 0))
-        return longAmplitude;
+        return 0;
     // Apart by less than FadeErrors standard errors of the short fit (and FadeLeastDb): the
     // long fit; by FadeBlendDb more: the short one; between, a blend (no jump where the
     // difference crosses one threshold).
     constexpr double FadeErrors = 3, FadeLeastDb = 2, FadeBlendDb = 2;
     const double low = std::max(FadeLeastDb, FadeErrors * shortErrorDb);
     const double apartDb = std::abs(20 * std::log10(shortAmplitude / longAmplitude));
-    const double t = std::clamp((apartDb - low) / FadeBlendDb, 0.0, 1.0);
+    return std::clamp((apartDb - low) / FadeBlendDb, 0.0, 1.0);
+}
+
+double LevelTracker::Combine(double longAmplitude, double shortAmplitude, double shortErrorDb)
+{
+    const double t = ShortShare(longAmplitude, shortAmplitude, shortErrorDb);
+    if (t <= 0)
+        return longAmplitude;
     return std::exp((1 - t) * std::log(longAmplitude) + t * std::log(shortAmplitude));
 }
 

@@ -37,6 +37,8 @@ public:
     // The level taken from a long fit and a short one: the long fit's, or the short one's
     // where the two are further apart than the short one's scatter explains.
     static double Combine(double longAmplitude, double shortAmplitude, double shortErrorDb);
+    // How far Combine() goes towards the short fit: 0 (the long one) to 1 (the short one).
+    static double ShortShare(double longAmplitude, double shortAmplitude, double shortErrorDb);
 
     // Variance over n of the sum of n samples of noise (0 before any estimate).
     double noise() const { return m_noise; }
@@ -50,6 +52,8 @@ public:
         double amplitude;      // the long fit's
         double shortAmplitude; // the short fit's (0: none yet)
         double shortErrorDb;   // the short fit's standard error
+        double fading;         // how surely the level moves faster than the long fit follows,
+                               // 0 to 1, from the fits of the last Seconds
         double noise;
     };
     const std::deque<Level> &levels() const { return m_levels; }
@@ -79,5 +83,6 @@ private:
     double m_noise = 0;
     Fit m_long, m_short;
     double m_amplitude = 0;
+    std::deque<double> m_shortShares; // of the fits over the last Seconds
     std::deque<Level> m_levels;
 };

@@ -97,6 +97,11 @@ struct ListenTuning
     // four hundred are not waited for (waiting for rarer ones made the characters of a weak
     // signal come later without making them any righter).
     static constexpr double AgreementMargin = 6;
+    // Where the level fades faster than it is followed (LevelTracker::Level::fading), a mark
+    // may be WeakMarkGain of the level or less: up to WeakMarkShare of the marks are believed
+    // to be. In steady noise none are (the share would let noise pass for faint marks).
+    static constexpr double WeakMarkGain = 0.5;
+    static constexpr double WeakMarkShare = 0.02;
     // A carrier is rare, so Morse that fits is always read as Morse: its prior, in nats.
     static constexpr double CarrierCost = 20;
     // The prior probability of what lies outside the dictionary: a code it lacks.

@@ -55,6 +55,7 @@ void SequenceBackEnd::decode(bool last)
         step.turning = m_turning;
         step.amplitude = model.amplitude * m_levelScale;
         step.noise = model.noise;
+        step.weakMarks = ListenTuning::WeakMarkShare * model.fading;
         step.charGap = m_charGap;
         step.wordGap = m_wordGap;
         step.gapSpread = m_gapSpread;

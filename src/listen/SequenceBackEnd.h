@@ -35,6 +35,7 @@ private:
     struct Model
     {
         double amplitude, noise;
+        double fading = 0; // LevelTracker::Level::fading
     };
 
     // Keeps the unit as it was where fewer than `leastMarks` marks decode.

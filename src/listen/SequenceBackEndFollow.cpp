@@ -334,6 +334,9 @@ SequenceBackEnd::Model SequenceBackEnd::levelAt(double position) const
         model.amplitude =
             LevelTracker::Combine(centred->amplitude, fade->shortAmplitude, fade->shortErrorDb);
         model.noise = centred->noise;
+        model.fading = centred->fading;
+    } else if (!levels.empty()) {
+        model.fading = levels.back().fading;
     }
     model.noise = std::max(model.noise, T::LeastNoise(model.amplitude, m_front.basebandRate()));
     return model;

@@ -210,11 +210,21 @@ void SequenceDecoder::step(const SequenceStep &s)
                 for (int i = 0; count > 1 && i < count; ++i)
                     sums[size_t(i)] = m_prefix[size_t((k - d + d * (i + 1) / count) % Ring)] -
                                       m_prefix[size_t((k - d + d * i / count) % Ring)];
-                score =
-                    MarkScore(sum, n, s.prefixAfter - m_before[from] - sum, n + 2 * s.reach,
-                              s.amplitude, s.noise, s.coherence,
-                              count > 1 ? PiecesScore(sums.data(), count, s.amplitude, s.noise) : 0,
-                              count > 1 ? s.turning : 0);
+                auto at = [&](double a) {
+                    return MarkScore(sum, n, s.prefixAfter - m_before[from] - sum, n + 2 * s.reach,
+                                     a, s.noise, s.coherence,
+                                     count > 1 ? PiecesScore(sums.data(), count, a, s.noise) : 0,
+                                     count > 1 ? s.turning : 0);
+                };
+                score = at(s.amplitude);
+                // A fading tone: the mark may lie well under the level (a trough the level
+                // does not follow closely enough).
+                if (s.weakMarks > 0) {
+                    const double strong = score + std::log1p(-s.weakMarks);
+                    const double weak = at(T::WeakMarkGain * s.amplitude) + std::log(s.weakMarks);
+                    const double high = std::max(strong, weak);
+                    score = high + std::log(std::exp(strong - high) + std::exp(weak - high));
+                }
             }
             return score;
         };

@@ -25,8 +25,11 @@ struct SequenceStep
                           // chirp off the frequency), so only its pieces add up
     double amplitude = 0; // of the tone, per baseband sample
     double noise = 0;     // variance of the sum of n baseband samples of noise, over n
-    double charGap = 3;   // the sender's character and word gaps, in units, and how much
-    double wordGap = 7;   // they spread (in the logarithm; 0: as much as a hand's may)
+    // The prior share of marks at WeakMarkGain of the amplitude: a tone that fades faster
+    // than its level is followed (0: every mark at the amplitude).
+    double weakMarks = 0;
+    double charGap = 3; // the sender's character and word gaps, in units, and how much
+    double wordGap = 7; // they spread (in the logarithm; 0: as much as a hand's may)
     double gapSpread = 0;
 };
 

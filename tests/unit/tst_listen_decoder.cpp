@@ -3,6 +3,7 @@
 // advance but the dictionary.
 #include "listen/MorseListener.h"
 #include "morse/MorseDictionary.h"
+#include "morse/TextDistance.h"
 #include "morse/TimingModel.h"
 #include "sound/MorseRenderer.h"
 #include "sound/PlaybackSchedule.h"
@@ -166,6 +167,8 @@ private slots:
     void liveTextComesWithoutWaitingForTheEnd();
     void decodesWhatTheAirDoesToASignal_data();
     void decodesWhatTheAirDoesToASignal();
+    void decodesThroughFastFading_data();
+    void decodesThroughFastFading();
 };
 
 void TestListenDecoder::decodes_data()
@@ -442,6 +445,29 @@ void TestListenDecoder::decodesWhatTheAirDoesToASignal()
     QFETCH(QByteArray, wav);
     QFETCH(QByteArray, text);
     QCOMPARE(decode(wav, dictionary()).text, text);
+}
+
+void TestListenDecoder::decodesThroughFastFading_data()
+{
+    QTest::addColumn<double>("period");
+    QTest::newRow("every 4 s") << 4.0;
+    QTest::newRow("every 2 s") << 2.0;
+}
+
+// Fading of +-10 dB, faster than the level's two seconds follow, at +10 dB: the level stood far
+// above each trough and the marks there scored as noise, so whole characters went missing (half
+// of them at a fade every 2 s). The first seconds, before the fading shows, may still lose a
+// word space or a character: at most 4 of the 67 may be wrong.
+void TestListenDecoder::decodesThroughFastFading()
+{
+    QFETCH(double, period);
+    const QByteArray text = "CQ CQ DE KEYWREN KEYWREN PSE K UR RST 599 599 NAME IS TOM HW CPY BK";
+    const QByteArray got =
+        decode(encoded(synthesized(rhythm(text, 20), Sound{8000, 750, 0, 10, period, 10}), 8000,
+                       SampleEncoding::Float32),
+               dictionary())
+            .text;
+    QVERIFY2(EditDistance(QString::fromUtf8(got), QString::fromUtf8(text)) <= 4, got.constData());
 }
 
 QTEST_GUILESS_MAIN(TestListenDecoder)
